@@ -1,6 +1,6 @@
 // What one keystroke in the weight field costs: parse the text, run the weight-change
 // recalculation on a model where every input is filled, and format every display table.
-#include "NutritionModel.h"
+#include "calc/NutritionModel.h"
 
 #include <benchmark/benchmark.h>
 

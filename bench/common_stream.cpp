@@ -2,10 +2,10 @@
 // The figure that matters is the ratio of the two throughputs, measured in the same run, so it is
 // printed at the end; the absolute numbers depend on the machine and the page cache.
 
-#include "Cp1251.h"
-#include "TSecureFile.h"
-#include "TSecureFileStream.h"
-#include "TXOREncryptor.h"
+#include "common/Cp1251.h"
+#include "common/TSecureFile.h"
+#include "common/TSecureFileStream.h"
+#include "common/TXOREncryptor.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -3,9 +3,9 @@
 //      runs (each run is this program started again with --startup-probe);
 //  (b) one typed weight digit on a fully filled window until every field is written, median
 //      over 200 keystrokes.
-#include "DecimalSeparator.h"
-#include "Dialogs.h"
-#include "NutriFrom.h"
+#include "app/DecimalSeparator.h"
+#include "app/Dialogs.h"
+#include "app/NutriFrom.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -3,9 +3,9 @@
 //   velmora_gui_screens <output directory> [--top-strip]
 // --top-strip reserves the 50-pixel strip that the state panel takes at the top of the window,
 // to check that every tab still fits below it.
-#include "DecimalSeparator.h"
-#include "Dialogs.h"
-#include "NutriFrom.h"
+#include "app/DecimalSeparator.h"
+#include "app/Dialogs.h"
+#include "app/NutriFrom.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -4,7 +4,7 @@
 // for the median of 20. Set VELMORA_PROTOCOL_PDF to a path to keep a copy of the file.
 
 #include "PrintTestSupport.h"
-#include "ProtocolPdf.h"
+#include "print/ProtocolPdf.h"
 
 #include <QApplication>
 #include <QFile>

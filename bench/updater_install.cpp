@@ -1,8 +1,8 @@
 // How long the window (or the launcher) is blocked by installing one package, by package size.
 #include "PackageKit.h"
 
-#include "TAppConfig.h"
-#include "TUpdater.h"
+#include "common/TAppConfig.h"
+#include "updater/TUpdater.h"
 
 #include <QCoreApplication>
 

@@ -1,4 +1,4 @@
-#include "AppDirectory.h"
+#include "app/AppDirectory.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "AutorsForm.h"
+#include "app/AutorsForm.h"
 
 #include <QFont>
 #include <QGuiApplication>

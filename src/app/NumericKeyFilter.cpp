@@ -1,6 +1,6 @@
-#include "NumericKeyFilter.h"
+#include "app/NumericKeyFilter.h"
 
-#include "Cp1251.h"
+#include "common/Cp1251.h"
 
 namespace {
 

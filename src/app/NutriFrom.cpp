@@ -1,14 +1,14 @@
-#include "NutriFrom.h"
+#include "app/NutriFrom.h"
 
-#include "AppDirectory.h"
-#include "AutorsForm.h"
-#include "Cp1251.h"
-#include "DecimalSeparator.h"
-#include "Dialogs.h"
-#include "NumericKeyFilter.h"
-#include "TAppConfig.h"
-#include "TUpdater.h"
-#include "Utils.h"
+#include "app/AppDirectory.h"
+#include "app/AutorsForm.h"
+#include "app/DecimalSeparator.h"
+#include "app/Dialogs.h"
+#include "app/NumericKeyFilter.h"
+#include "common/Cp1251.h"
+#include "common/TAppConfig.h"
+#include "common/Utils.h"
+#include "updater/TUpdater.h"
 
 #include <QComboBox>
 #include <QFocusEvent>

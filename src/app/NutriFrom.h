@@ -1,7 +1,7 @@
 #pragma once
 
-#include "NutritionModel.h"
-#include "PrintContext.h"
+#include "calc/NutritionModel.h"
+#include "print/PrintContext.h"
 
 #include <QHash>
 #include <QString>

@@ -1,6 +1,6 @@
 // The window's controls, created in code the way the form layout places them. Behaviour lives in
 // NutriFrom.cpp; this file only builds widgets, names them and puts them in place.
-#include "NutriFrom.h"
+#include "app/NutriFrom.h"
 
 #include <QComboBox>
 #include <QFrame>

@@ -2,14 +2,14 @@
 // "Сохранить в PDF...". All three ask for the parts of the protocol in TPrintForm first and then
 // draw the very same pages, one section group per page.
 
-#include "NutriFrom.h"
+#include "app/NutriFrom.h"
 
-#include "Cp1251.h"
-#include "Dialogs.h"
-#include "PrintCommand.h"
-#include "PrintForm.h"
-#include "ProtocolPdf.h"
-#include "QPrinterJob.h"
+#include "app/Dialogs.h"
+#include "common/Cp1251.h"
+#include "print/PrintCommand.h"
+#include "print/PrintForm.h"
+#include "print/ProtocolPdf.h"
+#include "print/QPrinterJob.h"
 
 #include <QAction>
 #include <QHBoxLayout>

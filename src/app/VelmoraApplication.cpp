@@ -1,7 +1,7 @@
-#include "VelmoraApplication.h"
+#include "app/VelmoraApplication.h"
 
-#include "Cp1251.h"
-#include "Dialogs.h"
+#include "app/Dialogs.h"
+#include "common/Cp1251.h"
 
 VelmoraApplication::VelmoraApplication(int &argc, char **argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("Velmora"));

@@ -1,5 +1,5 @@
-#include "NutriFrom.h"
-#include "VelmoraApplication.h"
+#include "app/NutriFrom.h"
+#include "app/VelmoraApplication.h"
 
 #include <exception>
 

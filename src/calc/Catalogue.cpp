@@ -1,6 +1,6 @@
 // The products the calculator knows. Compositions are fixed; the doctor cannot edit them.
-#include "NutritionModel.h"
-#include "Utf8Cp1251.h"
+#include "calc/NutritionModel.h"
+#include "calc/Utf8Cp1251.h"
 
 namespace velmora {
 

@@ -1,4 +1,4 @@
-#include "DataItem.h"
+#include "calc/DataItem.h"
 
 #include <charconv>
 #include <string>

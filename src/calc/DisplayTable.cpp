@@ -1,6 +1,6 @@
-#include "DisplayTable.h"
+#include "calc/DisplayTable.h"
 
-#include "DisplayText.h"
+#include "calc/DisplayText.h"
 
 #include <cassert>
 

@@ -1,4 +1,4 @@
-#include "DisplayText.h"
+#include "calc/DisplayText.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "Element.h"
+#include "calc/Element.h"
 
 namespace velmora {
 

@@ -1,4 +1,4 @@
-#include "Energy.h"
+#include "calc/Energy.h"
 
 namespace velmora {
 

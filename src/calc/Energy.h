@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Element.h"
+#include "calc/Element.h"
 
 namespace velmora {
 

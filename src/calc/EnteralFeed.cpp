@@ -1,4 +1,4 @@
-#include "EnteralFeed.h"
+#include "calc/EnteralFeed.h"
 
 namespace velmora {
 

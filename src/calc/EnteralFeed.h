@@ -1,7 +1,7 @@
 #pragma once
 
-#include "EnteralPreparat.h"
-#include "Nutrient.h"
+#include "calc/EnteralPreparat.h"
+#include "calc/Nutrient.h"
 
 namespace velmora {
 

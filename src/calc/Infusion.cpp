@@ -1,4 +1,4 @@
-#include "Infusion.h"
+#include "calc/Infusion.h"
 
 namespace velmora {
 

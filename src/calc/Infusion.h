@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DataItem.h"
+#include "calc/DataItem.h"
 
 namespace velmora {
 

@@ -1,5 +1,5 @@
 // The display routines of NutritionModel: which model value each calculated field shows.
-#include "NutritionModel.h"
+#include "calc/NutritionModel.h"
 
 namespace velmora {
 

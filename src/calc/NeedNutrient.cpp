@@ -1,4 +1,4 @@
-#include "NeedNutrient.h"
+#include "calc/NeedNutrient.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "Nutrient.h"
+#include "calc/Nutrient.h"
 
 namespace velmora {
 

@@ -1,4 +1,4 @@
-#include "NutritionModel.h"
+#include "calc/NutritionModel.h"
 
 namespace velmora {
 

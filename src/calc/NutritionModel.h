@@ -1,16 +1,16 @@
 #pragma once
 
-#include "DataItem.h"
-#include "DisplayTable.h"
-#include "Element.h"
-#include "Energy.h"
-#include "EnteralFeed.h"
-#include "EnteralPreparat.h"
-#include "Infusion.h"
-#include "NeedNutrient.h"
-#include "Nutrient.h"
-#include "ParenteralPreparat.h"
-#include "Solution.h"
+#include "calc/DataItem.h"
+#include "calc/DisplayTable.h"
+#include "calc/Element.h"
+#include "calc/Energy.h"
+#include "calc/EnteralFeed.h"
+#include "calc/EnteralPreparat.h"
+#include "calc/Infusion.h"
+#include "calc/NeedNutrient.h"
+#include "calc/Nutrient.h"
+#include "calc/ParenteralPreparat.h"
+#include "calc/Solution.h"
 
 #include <array>
 #include <string>

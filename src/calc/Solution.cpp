@@ -1,4 +1,4 @@
-#include "Solution.h"
+#include "calc/Solution.h"
 
 namespace velmora {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Nutrient.h"
-#include "ParenteralPreparat.h"
+#include "calc/Nutrient.h"
+#include "calc/ParenteralPreparat.h"
 
 namespace velmora {
 

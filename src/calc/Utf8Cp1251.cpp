@@ -1,4 +1,4 @@
-#include "Utf8Cp1251.h"
+#include "calc/Utf8Cp1251.h"
 
 #include <array>
 #include <cstdint>

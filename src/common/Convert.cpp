@@ -1,6 +1,6 @@
-#include "Convert.h"
+#include "common/Convert.h"
 
-#include "Exceptions.h"
+#include "common/Exceptions.h"
 
 #include <QString>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "CyrillicRefs.h"
+#include "common/CyrillicRefs.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "Utils.h"
+#include "common/Utils.h"
 
-#include "Cp1251.h"
-#include "Exceptions.h"
-#include "TFileStream.h"
+#include "common/Cp1251.h"
+#include "common/Exceptions.h"
+#include "common/TFileStream.h"
 
 #include <QDir>
 #include <QFileInfo>

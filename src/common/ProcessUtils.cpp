@@ -1,7 +1,7 @@
-#include "Utils.h"
+#include "common/Utils.h"
 
-#include "Cp1251.h"
-#include "TAppConfig.h"
+#include "common/Cp1251.h"
+#include "common/TAppConfig.h"
 
 #include <QDir>
 #include <QFileInfo>

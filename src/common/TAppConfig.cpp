@@ -1,7 +1,7 @@
-#include "TAppConfig.h"
+#include "common/TAppConfig.h"
 
-#include "Convert.h"
-#include "TExtIniFile.h"
+#include "common/Convert.h"
+#include "common/TExtIniFile.h"
 
 #include <QDir>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "TParamMap.h"
-#include "TSecureFile.h"
-#include "TUserIniFile.h"
+#include "common/TParamMap.h"
+#include "common/TSecureFile.h"
+#include "common/TUserIniFile.h"
 
 #include <string>
 

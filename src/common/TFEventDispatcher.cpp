@@ -1,4 +1,4 @@
-#include "TFEventDispatcher.h"
+#include "common/TFEventDispatcher.h"
 
 TFEventDispatcher::~TFEventDispatcher() = default;
 

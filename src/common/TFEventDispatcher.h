@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TFEvent.h"
+#include "common/TFEvent.h"
 
 #include <array>
 #include <cstring>

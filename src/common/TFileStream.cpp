@@ -1,7 +1,7 @@
-#include "TFileStream.h"
+#include "common/TFileStream.h"
 
-#include "Cp1251.h"
-#include "Exceptions.h"
+#include "common/Cp1251.h"
+#include "common/Exceptions.h"
 
 TFileStream::TFileStream(const std::string &fileName, unsigned mode)
     : Name(fileName), File(FromCp1251(fileName)) {

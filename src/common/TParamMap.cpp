@@ -1,4 +1,4 @@
-#include "TParamMap.h"
+#include "common/TParamMap.h"
 
 std::string ParamsToText(const TParamMap &params) {
     std::string text;

@@ -1,9 +1,9 @@
-#include "TSecureFile.h"
+#include "common/TSecureFile.h"
 
-#include "AtomicFile.h"
-#include "Cp1251.h"
-#include "TSecureFileStream.h"
-#include "TXOREncryptor.h"
+#include "common/AtomicFile.h"
+#include "common/Cp1251.h"
+#include "common/TSecureFileStream.h"
+#include "common/TXOREncryptor.h"
 
 #include <QFileInfo>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TFileStream.h"
+#include "common/TFileStream.h"
 
 #include <memory>
 #include <string>

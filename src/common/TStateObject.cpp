@@ -1,4 +1,4 @@
-#include "TStateObject.h"
+#include "common/TStateObject.h"
 
 void TStateObject::SetState(int32_t newState) {
     if (newState == State)

@@ -1,9 +1,9 @@
-#include "TUserIniFile.h"
+#include "common/TUserIniFile.h"
 
-#include "AtomicFile.h"
-#include "Cp1251.h"
-#include "TFileStream.h"
-#include "Utils.h"
+#include "common/AtomicFile.h"
+#include "common/Cp1251.h"
+#include "common/TFileStream.h"
+#include "common/Utils.h"
 
 #include <QFileInfo>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TParamMap.h"
+#include "common/TParamMap.h"
 
 #include <optional>
 #include <string>

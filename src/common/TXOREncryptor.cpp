@@ -1,4 +1,4 @@
-#include "TXOREncryptor.h"
+#include "common/TXOREncryptor.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "StreamEncryptionInterface.h"
+#include "common/StreamEncryptionInterface.h"
 
 #include <string>
 

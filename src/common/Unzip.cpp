@@ -1,6 +1,6 @@
-#include "Utils.h"
+#include "common/Utils.h"
 
-#include "Cp1251.h"
+#include "common/Cp1251.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
-#include "TLauncherForm.h"
+#include "launcher/TLauncherForm.h"
 
-#include "Cp1251.h"
-#include "TAppConfig.h"
-#include "TUpdater.h"
-#include "Utils.h"
+#include "common/Cp1251.h"
+#include "common/TAppConfig.h"
+#include "common/Utils.h"
+#include "updater/TUpdater.h"
 
 #include <QCoreApplication>
 #include <QDir>

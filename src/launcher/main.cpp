@@ -1,5 +1,5 @@
-#include "Cp1251.h"
-#include "TLauncherForm.h"
+#include "common/Cp1251.h"
+#include "launcher/TLauncherForm.h"
 
 #include <QApplication>
 #include <QMessageBox>

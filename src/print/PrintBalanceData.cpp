@@ -1,7 +1,7 @@
-#include "PrintBalanceData.h"
+#include "print/PrintBalanceData.h"
 
-#include "NutritionModel.h"
-#include "PrintText.h"
+#include "calc/NutritionModel.h"
+#include "print/PrintText.h"
 
 namespace velmora {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PrintProcess.h"
+#include "print/PrintProcess.h"
 
 namespace velmora {
 

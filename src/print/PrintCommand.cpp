@@ -1,11 +1,11 @@
-#include "PrintCommand.h"
+#include "print/PrintCommand.h"
 
-#include "PrintBalanceData.h"
-#include "PrintEntData.h"
-#include "PrintInfData.h"
-#include "PrintParData.h"
-#include "PrintParProg.h"
-#include "PrintText.h"
+#include "print/PrintBalanceData.h"
+#include "print/PrintEntData.h"
+#include "print/PrintInfData.h"
+#include "print/PrintParData.h"
+#include "print/PrintParProg.h"
+#include "print/PrintText.h"
 
 namespace velmora {
 

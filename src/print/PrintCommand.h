@@ -1,8 +1,8 @@
 #pragma once
 
-#include "PrintContext.h"
-#include "PrintJob.h"
-#include "PrintSelection.h"
+#include "print/PrintContext.h"
+#include "print/PrintJob.h"
+#include "print/PrintSelection.h"
 
 #include <memory>
 #include <string>

@@ -1,8 +1,8 @@
-#include "PrintEntData.h"
+#include "print/PrintEntData.h"
 
-#include "NutritionModel.h"
-#include "PrintFormat.h"
-#include "PrintText.h"
+#include "calc/NutritionModel.h"
+#include "print/PrintFormat.h"
+#include "print/PrintText.h"
 
 namespace velmora {
 

@@ -1,6 +1,6 @@
-#include "PrintForm.h"
+#include "print/PrintForm.h"
 
-#include "PrintSelection.h"
+#include "print/PrintSelection.h"
 
 #include <QCheckBox>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
-#include "PrintFormat.h"
+#include "print/PrintFormat.h"
 
-#include "DisplayText.h"
+#include "calc/DisplayText.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
-#include "PrintInfData.h"
+#include "print/PrintInfData.h"
 
-#include "NutritionModel.h"
-#include "PrintText.h"
+#include "calc/NutritionModel.h"
+#include "print/PrintText.h"
 
 namespace velmora {
 

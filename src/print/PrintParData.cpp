@@ -1,7 +1,7 @@
-#include "PrintParData.h"
+#include "print/PrintParData.h"
 
-#include "NutritionModel.h"
-#include "PrintText.h"
+#include "calc/NutritionModel.h"
+#include "print/PrintText.h"
 
 namespace velmora {
 

@@ -1,7 +1,7 @@
-#include "PrintParProg.h"
+#include "print/PrintParProg.h"
 
-#include "NutritionModel.h"
-#include "PrintText.h"
+#include "calc/NutritionModel.h"
+#include "print/PrintText.h"
 
 namespace velmora {
 

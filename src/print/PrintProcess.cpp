@@ -1,9 +1,9 @@
-#include "PrintProcess.h"
+#include "print/PrintProcess.h"
 
-#include "DisplayText.h"
-#include "NutritionModel.h"
-#include "PrintFormat.h"
-#include "PrintText.h"
+#include "calc/DisplayText.h"
+#include "calc/NutritionModel.h"
+#include "print/PrintFormat.h"
+#include "print/PrintText.h"
 
 #include <algorithm>
 #include <utility>

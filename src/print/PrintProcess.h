@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Canvas.h"
-#include "PrintContext.h"
+#include "print/Canvas.h"
+#include "print/PrintContext.h"
 
 #include <string>
 #include <vector>

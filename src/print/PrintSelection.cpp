@@ -1,4 +1,4 @@
-#include "PrintSelection.h"
+#include "print/PrintSelection.h"
 
 namespace velmora {
 

@@ -1,6 +1,6 @@
-#include "PrintText.h"
+#include "print/PrintText.h"
 
-#include "Utf8Cp1251.h"
+#include "calc/Utf8Cp1251.h"
 
 namespace velmora {
 

@@ -1,7 +1,7 @@
-#include "ProtocolPdf.h"
+#include "print/ProtocolPdf.h"
 
-#include "PrintCommand.h"
-#include "QPrinterJob.h"
+#include "print/PrintCommand.h"
+#include "print/QPrinterJob.h"
 
 #include <QFile>
 #include <QPageSize>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PrintContext.h"
-#include "PrintSelection.h"
+#include "print/PrintContext.h"
+#include "print/PrintSelection.h"
 
 #include <QString>
 

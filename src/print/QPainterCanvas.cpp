@@ -1,6 +1,6 @@
-#include "QPainterCanvas.h"
+#include "print/QPainterCanvas.h"
 
-#include "PrintText.h"
+#include "print/PrintText.h"
 
 #include <QFontMetricsF>
 #include <QPagedPaintDevice>

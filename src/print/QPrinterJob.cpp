@@ -1,6 +1,6 @@
-#include "QPrinterJob.h"
+#include "print/QPrinterJob.h"
 
-#include "PrintText.h"
+#include "print/PrintText.h"
 
 #include <QPrinter>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PrintJob.h"
-#include "QPainterCanvas.h"
+#include "print/PrintJob.h"
+#include "print/QPainterCanvas.h"
 
 #include <QPainter>
 

@@ -1,10 +1,10 @@
-#include "TUpdater.h"
+#include "updater/TUpdater.h"
 
-#include "Cp1251.h"
-#include "Exceptions.h"
-#include "TAppConfig.h"
-#include "UpdateControl.h"
-#include "Utils.h"
+#include "common/Cp1251.h"
+#include "common/Exceptions.h"
+#include "common/TAppConfig.h"
+#include "common/Utils.h"
+#include "updater/UpdateControl.h"
 
 #include <QDateTime>
 #include <QFile>

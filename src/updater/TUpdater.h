@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TFEventDispatcher.h"
+#include "common/TFEventDispatcher.h"
 
 #include <string>
 

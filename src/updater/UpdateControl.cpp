@@ -1,7 +1,7 @@
-#include "UpdateControl.h"
+#include "updater/UpdateControl.h"
 
-#include "Convert.h"
-#include "Exceptions.h"
+#include "common/Convert.h"
+#include "common/Exceptions.h"
 
 #include <pugixml.hpp>
 #include <string_view>

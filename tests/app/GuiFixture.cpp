@@ -1,7 +1,7 @@
 #include "GuiFixture.h"
 
-#include "AppDirectory.h"
-#include "DecimalSeparator.h"
+#include "app/AppDirectory.h"
+#include "app/DecimalSeparator.h"
 
 #include <QApplication>
 #include <QComboBox>

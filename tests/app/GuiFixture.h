@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Dialogs.h"
 #include "ModalWatchdog.h"
-#include "NutriFrom.h"
+#include "app/Dialogs.h"
+#include "app/NutriFrom.h"
 
 #include <QString>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 #include "GuiFixture.h"
 
-#include "AutorsForm.h"
+#include "app/AutorsForm.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "NumericKeyFilter.h"
+#include "app/NumericKeyFilter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "AppDirectory.h"
-#include "Dialogs.h"
-#include "NutriFrom.h"
 #include "PackageKit.h"
-#include "TAppConfig.h"
+#include "app/AppDirectory.h"
+#include "app/Dialogs.h"
+#include "app/NutriFrom.h"
+#include "common/TAppConfig.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "VelmoraApplication.h"
-#include "Dialogs.h"
+#include "app/VelmoraApplication.h"
+#include "app/Dialogs.h"
 
 #include <QEvent>
 #include <gtest/gtest.h>

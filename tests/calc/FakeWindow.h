@@ -3,7 +3,7 @@
 // The main window reduced to what the calculation sees: a text per control. Typing goes through
 // the model's input table and the displays it asks for are written back, as the window does.
 
-#include "NutritionModel.h"
+#include "calc/NutritionModel.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "DataItem.h"
-#include "DisplayText.h"
-#include "NutritionModel.h"
-#include "Utf8Cp1251.h"
+#include "calc/DataItem.h"
+#include "calc/DisplayText.h"
+#include "calc/NutritionModel.h"
+#include "calc/Utf8Cp1251.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Cp1251.h"
-#include "Exceptions.h"
-#include "TAppConfig.h"
+#include "common/Cp1251.h"
+#include "common/Exceptions.h"
+#include "common/TAppConfig.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "TStateObject.h"
+#include "common/TStateObject.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>

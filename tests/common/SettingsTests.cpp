@@ -1,8 +1,8 @@
 #include "AppDirFixture.h"
-#include "TExtIniFile.h"
-#include "TSecureFileStream.h"
-#include "TXOREncryptor.h"
-#include "Utils.h"
+#include "common/TExtIniFile.h"
+#include "common/TSecureFileStream.h"
+#include "common/TXOREncryptor.h"
+#include "common/Utils.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "AppDirFixture.h"
-#include "Convert.h"
-#include "CyrillicRefs.h"
+#include "common/Convert.h"
+#include "common/CyrillicRefs.h"
 
 #include <gtest/gtest.h>
 

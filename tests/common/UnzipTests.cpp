@@ -1,5 +1,5 @@
 #include "AppDirFixture.h"
-#include "Utils.h"
+#include "common/Utils.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "PackageKit.h"
 
-#include "TLauncherForm.h"
+#include "launcher/TLauncherForm.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

@@ -1,10 +1,10 @@
 // The print command: which sections land on which pages, the cancel paths, failures mid-job,
 // and the page break that keeps long sections from running off the paper.
 
-#include "PrintCommand.h"
-#include "PrintParData.h"
+#include "print/PrintCommand.h"
 #include "PrintTestSupport.h"
 #include "RecordingCanvas.h"
+#include "print/PrintParData.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The page engine on a recording canvas with fixed font metrics: where each piece lands.
 
-#include "PrintParData.h"
-#include "PrintProcess.h"
 #include "PrintTestSupport.h"
 #include "RecordingCanvas.h"
+#include "print/PrintParData.h"
+#include "print/PrintProcess.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The section selection dialog: ticks, flags and the ways of leaving it.
 
-#include "PrintForm.h"
-#include "PrintSelection.h"
+#include "print/PrintForm.h"
+#include "print/PrintSelection.h"
 
 #include <QCheckBox>
 #include <QPushButton>

@@ -1,10 +1,10 @@
 // The protocol as a PDF file through the QPainter canvas, read back with pdftotext.
 
-#include "PrintCommand.h"
 #include "PrintTestSupport.h"
-#include "ProtocolPdf.h"
-#include "QPainterCanvas.h"
-#include "QPrinterJob.h"
+#include "print/PrintCommand.h"
+#include "print/ProtocolPdf.h"
+#include "print/QPainterCanvas.h"
+#include "print/QPrinterJob.h"
 
 #include <QPainter>
 #include <QPrinter>

@@ -1,14 +1,14 @@
 // The protocol's sections: which texts each table holds, read back from a recorded page.
 
-#include "PrintBalanceData.h"
-#include "PrintCommand.h"
-#include "PrintEntData.h"
-#include "PrintFormat.h"
-#include "PrintInfData.h"
-#include "PrintParData.h"
-#include "PrintParProg.h"
 #include "PrintTestSupport.h"
 #include "RecordingCanvas.h"
+#include "print/PrintBalanceData.h"
+#include "print/PrintCommand.h"
+#include "print/PrintEntData.h"
+#include "print/PrintFormat.h"
+#include "print/PrintInfData.h"
+#include "print/PrintParData.h"
+#include "print/PrintParProg.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "NutritionModel.h"
-#include "PrintContext.h"
-#include "PrintText.h"
+#include "calc/NutritionModel.h"
+#include "print/PrintContext.h"
+#include "print/PrintText.h"
 
 #include <string>
 

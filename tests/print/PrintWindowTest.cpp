@@ -1,10 +1,10 @@
 // The print commands on the main window: the button, Ctrl+P, and the protocol saved as PDF
 // after the section dialog, including a file that cannot be written.
 
-#include "Dialogs.h"
-#include "NutriFrom.h"
-#include "PrintForm.h"
 #include "PrintTestSupport.h"
+#include "app/Dialogs.h"
+#include "app/NutriFrom.h"
+#include "print/PrintForm.h"
 
 #include <QAction>
 #include <QApplication>

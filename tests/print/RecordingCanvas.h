@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Canvas.h"
-#include "PrintJob.h"
+#include "print/Canvas.h"
+#include "print/PrintJob.h"
 
 #include <string>
 #include <vector>

@@ -1,10 +1,10 @@
 #include "PackageKit.h"
 
-#include "Cp1251.h"
-#include "TAppConfig.h"
-#include "TFEvent.h"
-#include "TUpdater.h"
-#include "Utils.h"
+#include "common/Cp1251.h"
+#include "common/TAppConfig.h"
+#include "common/TFEvent.h"
+#include "common/Utils.h"
+#include "updater/TUpdater.h"
 
 #include <gtest/gtest.h>
 

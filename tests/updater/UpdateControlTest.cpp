@@ -1,4 +1,4 @@
-#include "UpdateControl.h"
+#include "updater/UpdateControl.h"
 
 #include <gtest/gtest.h>
 
