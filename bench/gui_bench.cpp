@@ -6,6 +6,7 @@
 #include "app/DecimalSeparator.h"
 #include "app/Dialogs.h"
 #include "app/NutriFrom.h"
+#include "support/TemporaryAppDirectory.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -34,6 +35,7 @@ double Median(std::vector<double> values) {
 int StartupProbe(int argc, char *argv[]) {
     QApplication app(argc, argv);
     Dialogs::SetScripted(true);
+    const TemporaryAppDirectory appDir; // settings and "updates/" of a throw-away folder
     TNutriFrom window;
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))
@@ -75,6 +77,7 @@ void Type(TNutriFrom &window, const char *field, const char *text) {
 void MeasureKeystroke() {
     OverrideSystemDecimalSeparator(QLatin1Char(','));
     Dialogs::SetScripted(true);
+    const TemporaryAppDirectory appDir; // settings and "updates/" of a throw-away folder
     TNutriFrom window;
     window.show();
     QApplication::processEvents();

@@ -6,6 +6,7 @@
 #include "app/DecimalSeparator.h"
 #include "app/Dialogs.h"
 #include "app/NutriFrom.h"
+#include "support/TemporaryAppDirectory.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -39,6 +40,7 @@ int main(int argc, char *argv[]) {
 
     Dialogs::SetScripted(true);
     OverrideSystemDecimalSeparator(QLatin1Char(','));
+    const TemporaryAppDirectory appDir; // settings and "updates/" of a throw-away folder
     TNutriFrom window;
     if (topStrip) {
         auto *strip = new QWidget(&window);

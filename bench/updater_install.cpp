@@ -1,7 +1,6 @@
 // How long the window (or the launcher) is blocked by installing one package, by package size.
-#include "PackageKit.h"
+#include "support/PackageKit.h"
 
-#include "common/TAppConfig.h"
 #include "updater/TUpdater.h"
 
 #include <QCoreApplication>
@@ -14,8 +13,7 @@ namespace {
 
 void BM_InstallPackage(benchmark::State &state) {
     const int files = static_cast<int>(state.range(0));
-    packagekit::TestAppDir app;
-    TAppConfig::Instance().Init(app.AppPath);
+    packagekit::TestAppDir app; // the application directory and the settings point at it
     packagekit::Entries entries = {{"mess.dat", packagekit::MessDat("1", "0", "0")},
                                    {"todo.bat", packagekit::TodoScript(0)}};
     for (int i = 0; i < files; ++i)

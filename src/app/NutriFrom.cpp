@@ -1,6 +1,5 @@
 #include "app/NutriFrom.h"
 
-#include "app/AppDirectory.h"
 #include "app/AutorsForm.h"
 #include "app/DecimalSeparator.h"
 #include "app/Dialogs.h"
@@ -70,11 +69,11 @@ TNutriFrom::TNutriFrom(QWidget *parent) : QWidget(parent) {
 
 TNutriFrom::~TNutriFrom() = default;
 
-// Services that start with the window before it is first used: the settings are handed the
+// Services that start with the window before it is first used: the settings take the
 // application directory, then pending update packages are installed. The support strip will take
 // its place at index 0 of MainLayout.
 void TNutriFrom::StartSupportServices() {
-    TAppConfig::Instance().Init(ToCp1251(ApplicationDirectory()));
+    TAppConfig::Instance().Init();
     // A settings file that cannot be written must not keep the doctor from the calculator: the
     // installer has already logged what it could, and the next start tries again.
     try {

@@ -1,24 +1,25 @@
 #include "common/TAppConfig.h"
 
+#include "common/AppDirectory.h"
 #include "common/Convert.h"
+#include "common/Cp1251.h"
 #include "common/TExtIniFile.h"
-
-#include <QDir>
 
 TAppConfig &TAppConfig::Instance() {
     static TAppConfig *instance = new TAppConfig(); // never destroyed: usable until the very end
     return *instance;
 }
 
-void TAppConfig::Init(const std::string &appPath) {
-    const char separator = static_cast<char>(QDir::separator().toLatin1());
-    AppPath = appPath;
-    // An empty path stays empty (the current folder) rather than becoming the root folder.
-    if (!AppPath.empty() && AppPath.back() != separator && AppPath.back() != '/')
-        AppPath += separator;
-    TempPath = AppPath + "temp" + separator;
+void TAppConfig::Init() {
+    AppPath = ToCp1251(ApplicationDirectory());
+    TempPath = AppPath + "temp/";
     UserIniPath = AppPath + "conf.ini";
     SecureIniPath = AppPath + "sini.dat";
+}
+
+void TAppConfig::Init(const std::string &appPath) {
+    SetApplicationDirectory(FromCp1251(appPath));
+    Init();
 }
 
 std::string TAppConfig::ReadString(const std::string &key, const std::string &defaultValue,

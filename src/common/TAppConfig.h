@@ -10,8 +10,11 @@ class TAppConfig {
 public:
     static TAppConfig &Instance();
 
-    // appPath: the directory of the running executable (tests pass a temporary folder). A
-    // missing trailing separator is added. Call before anything reads settings.
+    // Takes the paths from the application directory (common/AppDirectory.h). Call before
+    // anything reads settings.
+    void Init();
+    // Points the application directory at appPath first (code page 1251; tests pass a temporary
+    // folder); an empty path means the directory of the running executable.
     void Init(const std::string &appPath);
 
     std::string ReadString(const std::string &key, const std::string &defaultValue, bool secure);
@@ -25,7 +28,7 @@ public:
     void WriteInteger(const std::string &key, int value, bool secure);
     void WriteBool(const std::string &key, bool value, bool secure);
 
-    std::string AppPath;       // ends with the platform separator ("/" on Linux)
+    std::string AppPath;       // the application directory, ending with its separator
     std::string TempPath;      // AppPath + "temp/"
     std::string UserIniPath;   // AppPath + "conf.ini"
     std::string SecureIniPath; // AppPath + "sini.dat"

@@ -6,7 +6,6 @@
 #include "updater/TUpdater.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFont>
 #include <QGuiApplication>
 #include <QLabel>
@@ -16,13 +15,8 @@
 
 #include <exception>
 
-TLauncherForm::TLauncherForm(const QString &appDir, QWidget *parent)
-    : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), AppDir(appDir) {
-    if (AppDir.isEmpty())
-        AppDir = QCoreApplication::applicationDirPath();
-    if (!AppDir.endsWith(QDir::separator()) && !AppDir.endsWith(u'/'))
-        AppDir += u'/';
-
+TLauncherForm::TLauncherForm(QWidget *parent)
+    : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint) {
     setObjectName(QStringLiteral("LauncherForm"));
     setWindowTitle(QStringLiteral("Обновление приложения"));
     QFont font(QStringLiteral("MS Sans Serif"));
@@ -59,7 +53,7 @@ void TLauncherForm::PaintNotice() {
 
 void TLauncherForm::FormShow() {
     PaintNotice();
-    TAppConfig::Instance().Init(ToCp1251(AppDir));
+    TAppConfig::Instance().Init();
 
     // Whatever goes wrong while installing, the user still gets the main program: the failure is
     // only recorded in the log.

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QString>
 #include <QWidget>
 
 class QLabel;
@@ -11,9 +10,8 @@ class QShowEvent;
 class TLauncherForm : public QWidget {
     Q_OBJECT
 public:
-    // appDir is the directory the launcher works in, with a trailing separator; empty means the
-    // directory of the running executable.
-    explicit TLauncherForm(const QString &appDir = QString(), QWidget *parent = nullptr);
+    // The launcher works in the application directory (common/AppDirectory.h).
+    explicit TLauncherForm(QWidget *parent = nullptr);
 
     // The launcher's whole work: install the packages meant for it, start the main program, close.
     void FormShow();
@@ -26,6 +24,5 @@ protected:
 private:
     void PaintNotice();
 
-    QString AppDir;
     bool ShownOnce = false;
 };

@@ -83,9 +83,8 @@ bool TUpdater::InstallPackage(const std::string &package) {
 
     // "<work>/todo.bat"  "<app dir>/" "<work>/": the script gets the application directory and
     // the unpacked package, each ending with a separator; it runs in our current directory.
-    const std::string appDir = config.AppPath.substr(0, config.AppPath.size() - 1) + kSeparator;
-    const std::string commandLine = "\"" + work.Path + kSeparator + "todo.bat\"  \"" + appDir +
-                                    "\" \"" + work.Path + kSeparator + "\"";
+    const std::string commandLine = "\"" + work.Path + kSeparator + "todo.bat\"  \"" +
+                                    config.AppPath + "\" \"" + work.Path + kSeparator + "\"";
     if (!RunAndCapture(commandLine, config.AppPath + "update.log"))
         return ReportError(3, Cp1251(u"Ошибка выполнения обновления"), work.Path);
 

@@ -1,6 +1,5 @@
 #include "GuiFixture.h"
 
-#include "app/AppDirectory.h"
 #include "app/DecimalSeparator.h"
 
 #include <QApplication>
@@ -9,8 +8,6 @@
 #include <QTest>
 
 void GuiTest::SetUp() {
-    ASSERT_TRUE(appDir_.isValid());
-    SetApplicationDirectory(appDir_.path());
     Dialogs::SetScripted(true);
     OverrideSystemDecimalSeparator(QLatin1Char(','));
     window_ = std::make_unique<TNutriFrom>();
@@ -24,7 +21,6 @@ void GuiTest::TearDown() {
         ADD_FAILURE() << "message not checked by the test: " << shown.text.toStdString();
     window_.reset();
     OverrideSystemDecimalSeparator(QChar());
-    SetApplicationDirectory(QString());
     Dialogs::SetScripted(false);
 }
 

@@ -3,9 +3,9 @@
 #include "ModalWatchdog.h"
 #include "app/Dialogs.h"
 #include "app/NutriFrom.h"
+#include "support/TemporaryAppDirectory.h"
 
 #include <QString>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -42,7 +42,7 @@ protected:
     ModalWatchdog watchdog_;
 
 private:
-    QTemporaryDir appDir_;
+    TemporaryAppDirectory appDir_;
     std::unique_ptr<TNutriFrom> window_;
 };
 

@@ -1,8 +1,7 @@
-#include "PackageKit.h"
-#include "app/AppDirectory.h"
 #include "app/Dialogs.h"
 #include "app/NutriFrom.h"
 #include "common/TAppConfig.h"
+#include "support/PackageKit.h"
 
 #include <gtest/gtest.h>
 
@@ -16,14 +15,13 @@ TEST(WindowStartup, InstallsPendingPackagesOfTheMainProgramFromItsOwnDirectory) 
     const std::string forMain = app.AddPackage("a.zip", "2", "1.0", "1.1");
     const std::string forLauncher = app.AddPackage("b.zip", "0", "1.1", "1.2");
 
-    SetApplicationDirectory(QString::fromStdString(app.AppPath));
+    // TestAppDir has pointed the application directory at its folder.
     Dialogs::SetScripted(true);
     {
         TNutriFrom window;
         EXPECT_EQ(TAppConfig::Instance().AppPath, app.AppPath);
     }
     Dialogs::SetScripted(false);
-    SetApplicationDirectory(QString());
 
     EXPECT_FALSE(Exists(forMain)) << "the main program's package was not installed";
     EXPECT_TRUE(Exists(forLauncher)) << "a launcher-only package must wait for the launcher";

@@ -1,4 +1,4 @@
-#include "PackageKit.h"
+#include "support/PackageKit.h"
 
 #include "launcher/TLauncherForm.h"
 
@@ -24,8 +24,6 @@ protected:
         std::filesystem::create_directories(App.Updates());
     }
 
-    QString AppDir() const { return QString::fromStdString(App.AppPath); }
-
     // What the started program found in conf.ini, once it has run; nothing if it never starts.
     std::optional<std::string> WaitForProgram(int patienceMs = 20000) {
         const std::string evidence = App.AppPath + "probe_started.txt";
@@ -39,11 +37,11 @@ protected:
         return ReadFile(evidence);
     }
 
-    TestAppDir App;
+    TestAppDir App; // the application directory the launcher works in
 };
 
 TEST_F(LauncherTest, NoticeWindowLayout) {
-    TLauncherForm form(AppDir());
+    TLauncherForm form;
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Обновление приложения"));
     EXPECT_EQ(form.size(), QSize(394, 32));
     EXPECT_EQ(form.minimumSize(), form.maximumSize());
@@ -56,7 +54,7 @@ TEST_F(LauncherTest, NoticeWindowLayout) {
 
 TEST_F(LauncherTest, ShowingTheWindowStartsTheProgramAndCloses) {
     WriteFile(App.AppPath + "conf.ini", "ExeName=velmora_probe\n");
-    TLauncherForm form(AppDir());
+    TLauncherForm form;
     form.show();
     QDeadlineTimer deadline(20000);
     while (form.isVisible() && !deadline.hasExpired())
@@ -70,7 +68,7 @@ TEST_F(LauncherTest, LauncherOnlyPackageIsInstalledBeforeTheProgramStarts) {
     WriteFile(App.AppPath + "conf.ini", "ApplicationVersion=1.0\nExeName=velmora_probe\n");
     const std::string forLauncher = App.AddPackage("a.zip", "0", "1.0", "2.0");
     const std::string forMain = App.AddPackage("b.zip", "2", "2.0", "3.0");
-    TLauncherForm form(AppDir());
+    TLauncherForm form;
     form.FormShow();
     EXPECT_EQ(WaitForProgram(), "ApplicationVersion=2.0\nExeName=velmora_probe\n");
     EXPECT_FALSE(Exists(forLauncher));
@@ -78,7 +76,7 @@ TEST_F(LauncherTest, LauncherOnlyPackageIsInstalledBeforeTheProgramStarts) {
 }
 
 TEST_F(LauncherTest, WithoutExeNameStoresZeroAndStartsNothing) {
-    TLauncherForm form(AppDir());
+    TLauncherForm form;
     form.FormShow();
     EXPECT_EQ(App.ConfIni(), "ExeName=0\n");
     EXPECT_FALSE(WaitForProgram(500));
@@ -102,7 +100,7 @@ TEST_F(LauncherTest, FailedInstallationStillStartsTheProgram) {
             std::filesystem::create_directories(App.AppPath + "sini.dat/blocked");
         App.AddPackage("a.zip", "1", "1.0", "1.1", c.scriptExit);
 
-        TLauncherForm form(AppDir());
+        TLauncherForm form;
         form.FormShow();
         EXPECT_TRUE(WaitForProgram());
         // The failure is recorded: the start line and one error line.

@@ -5,6 +5,7 @@
 #include "app/Dialogs.h"
 #include "app/NutriFrom.h"
 #include "print/PrintForm.h"
+#include "support/TemporaryAppDirectory.h"
 
 #include <QAction>
 #include <QApplication>
@@ -82,6 +83,7 @@ protected:
 
     QAction *Action(const char *name) { return window.findChild<QAction *>(name); }
 
+    TemporaryAppDirectory appDir; // before the window, which reads its settings from there
     TNutriFrom window;
     QTemporaryDir dir;
     ModalScript script;

@@ -1,4 +1,4 @@
-#include "PackageKit.h"
+#include "support/PackageKit.h"
 
 #include "common/Cp1251.h"
 #include "common/TAppConfig.h"

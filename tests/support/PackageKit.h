@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QTemporaryDir>
+#include "support/TemporaryAppDirectory.h"
 
 #include <string>
 #include <utility>
@@ -25,8 +25,11 @@ void WriteFile(const std::string &path, const std::string &content);
 bool Exists(const std::string &path);
 std::vector<std::string> ListDir(const std::string &dir);
 
-// A temporary application directory; AppPath ends with '/' and is handed to TAppConfig.
+// A temporary application directory (TemporaryAppDirectory: the application directory and the
+// settings point at it while the object lives); AppPath ends with '/'.
 class TestAppDir {
+    TemporaryAppDirectory Dir; // first: AppPath is taken from it
+
 public:
     TestAppDir();
     std::string AppPath;
@@ -40,9 +43,6 @@ public:
 
     std::string ConfIni() const { return ReadFile(AppPath + "conf.ini"); }
     std::string Log() const;
-
-private:
-    QTemporaryDir Dir;
 };
 
 } // namespace packagekit

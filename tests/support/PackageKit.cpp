@@ -1,4 +1,4 @@
-#include "PackageKit.h"
+#include "support/PackageKit.h"
 
 #include <zip.h>
 
@@ -69,11 +69,7 @@ std::vector<std::string> ListDir(const std::string &dir) {
     return names;
 }
 
-TestAppDir::TestAppDir() {
-    if (!Dir.isValid())
-        throw std::runtime_error("no temporary directory");
-    AppPath = Dir.path().toStdString() + "/";
-}
+TestAppDir::TestAppDir() : AppPath(Dir.AppPath()) {}
 
 std::string TestAppDir::AddPackage(const std::string &name, const std::string &updateTime,
                                    const std::string &from, const std::string &to, int exitCode) {
