@@ -4,9 +4,9 @@
 //  (b) one typed weight digit on a fully filled window until every field is written, median
 //      over 200 keystrokes.
 #include "app/DecimalSeparator.h"
-#include "app/Dialogs.h"
 #include "app/NutriFrom.h"
 #include "support/TemporaryAppDirectory.h"
+#include "widgets/Dialogs.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -4,9 +4,9 @@
 // --top-strip reserves the 50-pixel strip that the state panel takes at the top of the window,
 // to check that every tab still fits below it.
 #include "app/DecimalSeparator.h"
-#include "app/Dialogs.h"
 #include "app/NutriFrom.h"
 #include "support/TemporaryAppDirectory.h"
+#include "widgets/Dialogs.h"
 
 #include <QApplication>
 #include <QComboBox>

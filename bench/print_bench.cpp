@@ -3,8 +3,8 @@
 //   bench_print --benchmark_repetitions=20
 // for the median of 20. Set VELMORA_PROTOCOL_PDF to a path to keep a copy of the file.
 
-#include "PrintTestSupport.h"
 #include "print/ProtocolPdf.h"
+#include "support/PrintTestSupport.h"
 
 #include <QApplication>
 #include <QFile>

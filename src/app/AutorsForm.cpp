@@ -1,11 +1,11 @@
 #include "app/AutorsForm.h"
 
-#include <QFont>
+#include "widgets/WindowSetup.h"
+
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPushButton>
-#include <QScreen>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -28,18 +28,10 @@ const char *const CreditsHtml =
 TAutorsForm::TAutorsForm(QWidget *parent) : QDialog(parent) {
     setObjectName(QStringLiteral("AutorsForm"));
     setWindowTitle(QStringLiteral("Авторы"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    SetUpFixedWindow(*this, {Qt::Dialog, TitleButtons::Close, ProgramFont(), {442, 325}});
     setModal(true);
-    setFixedSize(442, 325);
     // Centred on the screen, wherever the main window was moved to.
-    if (const QScreen *screen =
-            parent != nullptr ? parent->screen() : QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
-
-    QFont font(QStringLiteral("Times New Roman"));
-    font.setPixelSize(16);
-    setFont(font);
+    CentreOnScreen(*this, parent != nullptr ? parent->screen() : QGuiApplication::primaryScreen());
 
     RichEdit1 = new QTextEdit(this);
     RichEdit1->setObjectName(QStringLiteral("RichEdit1"));

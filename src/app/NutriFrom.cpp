@@ -2,12 +2,13 @@
 
 #include "app/AutorsForm.h"
 #include "app/DecimalSeparator.h"
-#include "app/Dialogs.h"
 #include "app/NumericKeyFilter.h"
 #include "common/Cp1251.h"
 #include "common/TAppConfig.h"
 #include "common/Utils.h"
 #include "updater/TUpdater.h"
+#include "widgets/Dialogs.h"
+#include "widgets/WindowSetup.h"
 
 #include <QComboBox>
 #include <QFocusEvent>
@@ -17,7 +18,6 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QScopedValueRollback>
-#include <QScreen>
 #include <QTabWidget>
 
 using velmora::DisplayList;
@@ -52,13 +52,8 @@ TNutriFrom::TNutriFrom(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("NutriFrom"));
     setWindowTitle(QStringLiteral("Клиническое питание новорожденных ver1.1"));
     // Fixed single border, system menu and minimise box; no maximise.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint);
-    QFont font(QStringLiteral("Times New Roman"));
-    font.setPixelSize(16);
-    setFont(font);
-    setFixedSize(688, 609);
+    SetUpFixedWindow(*this,
+                     {Qt::Window, TitleButtons::MinimiseAndClose, ProgramFont(), {688, 609}});
 
     CreateControls();
     CreatePrintCommands();
@@ -137,8 +132,7 @@ void TNutriFrom::showEvent(QShowEvent *event) {
     if (shown_)
         return;
     shown_ = true;
-    if (const QScreen *screen = this->screen())
-        move(screen->availableGeometry().center() - rect().center());
+    CentreOnScreen(*this, screen());
     FormShow();
 }
 

@@ -4,12 +4,12 @@
 
 #include "app/NutriFrom.h"
 
-#include "app/Dialogs.h"
 #include "common/Cp1251.h"
 #include "print/PrintCommand.h"
 #include "print/PrintForm.h"
 #include "print/ProtocolPdf.h"
 #include "print/QPrinterJob.h"
+#include "widgets/Dialogs.h"
 
 #include <QAction>
 #include <QHBoxLayout>

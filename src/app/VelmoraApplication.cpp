@@ -1,7 +1,7 @@
 #include "app/VelmoraApplication.h"
 
-#include "app/Dialogs.h"
 #include "common/Cp1251.h"
+#include "widgets/Dialogs.h"
 
 VelmoraApplication::VelmoraApplication(int &argc, char **argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("Velmora"));

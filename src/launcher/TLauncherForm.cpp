@@ -4,25 +4,22 @@
 #include "common/TAppConfig.h"
 #include "common/Utils.h"
 #include "updater/TUpdater.h"
+#include "widgets/WindowSetup.h"
 
 #include <QCoreApplication>
-#include <QFont>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMetaObject>
-#include <QScreen>
 #include <QShowEvent>
 
 #include <exception>
 
-TLauncherForm::TLauncherForm(QWidget *parent)
-    : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint) {
+TLauncherForm::TLauncherForm(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("LauncherForm"));
     setWindowTitle(QStringLiteral("Обновление приложения"));
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPixelSize(11);
-    setFont(font);
-    setFixedSize(394, 32);
+    SetUpFixedWindow(
+        *this,
+        {Qt::Dialog, TitleButtons::Close, FontOf(QStringLiteral("MS Sans Serif"), 11), {394, 32}});
 
     Label1 = new QLabel(
         QStringLiteral("Происходит обновление приложения. Это может занять несколько минут."),
@@ -30,8 +27,7 @@ TLauncherForm::TLauncherForm(QWidget *parent)
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setGeometry(8, 8, 379, 13);
 
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    CentreOnScreen(*this, QGuiApplication::primaryScreen());
 }
 
 void TLauncherForm::showEvent(QShowEvent *event) {

@@ -1,8 +1,8 @@
 #include "common/Cp1251.h"
 #include "launcher/TLauncherForm.h"
+#include "widgets/Dialogs.h"
 
 #include <QApplication>
-#include <QMessageBox>
 
 #include <exception>
 
@@ -13,7 +13,8 @@ int main(int argc, char *argv[]) {
         form.show();
         app.exec();
     } catch (const std::exception &e) {
-        QMessageBox::critical(nullptr, QCoreApplication::applicationName(), FromCp1251(e.what()));
+        Dialogs::Show(nullptr, Dialogs::Kind::Error, QCoreApplication::applicationName(),
+                      FromCp1251(e.what()), Dialogs::Buttons::Ok);
     }
     return 0;
 }

@@ -1,13 +1,13 @@
 #include "print/PrintForm.h"
 
 #include "print/PrintSelection.h"
+#include "widgets/WindowSetup.h"
 
 #include <QCheckBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 
 using namespace velmora;
 
@@ -23,14 +23,9 @@ QFont BoldOf(QFont font) {
 TPrintForm::TPrintForm(QWidget *parent) : QDialog(parent) {
     setObjectName("PrintForm");
     setWindowTitle(QStringLiteral("Выбор частей протокола для печати"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint);
-    QFont font(QStringLiteral("Times New Roman"));
-    font.setPixelSize(16);
-    setFont(font);
+    const QFont font = ProgramFont();
     // 444 x 273 outside, less a dialog frame of 4 pixels and a caption of 23.
-    setFixedSize(436, 246);
+    SetUpFixedWindow(*this, {Qt::Dialog, TitleButtons::MinimiseAndClose, font, {436, 246}});
 
     Label1 = new QLabel(QStringLiteral("Печатать следующие разделы протокола :"), this);
     Label1->setObjectName("Label1");
@@ -113,8 +108,7 @@ void TPrintForm::ResumeBtnClick() {
 
 void TPrintForm::showEvent(QShowEvent *event) {
     FormActivate();
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    CentreOnScreen(*this, QGuiApplication::primaryScreen());
     QDialog::showEvent(event);
 }
 

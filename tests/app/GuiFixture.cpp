@@ -8,7 +8,6 @@
 #include <QTest>
 
 void GuiTest::SetUp() {
-    Dialogs::SetScripted(true);
     OverrideSystemDecimalSeparator(QLatin1Char(','));
     window_ = std::make_unique<TNutriFrom>();
     window_->show();
@@ -17,11 +16,9 @@ void GuiTest::SetUp() {
 }
 
 void GuiTest::TearDown() {
-    for (const Dialogs::Shown &shown : Dialogs::TakeShown())
-        ADD_FAILURE() << "message not checked by the test: " << shown.text.toStdString();
+    // dialogs_ checks on its destruction that the test took every message it caused.
     window_.reset();
     OverrideSystemDecimalSeparator(QChar());
-    Dialogs::SetScripted(false);
 }
 
 QLineEdit *GuiTest::Edit(const char *name) const {

@@ -1,9 +1,10 @@
 #pragma once
 
-#include "ModalWatchdog.h"
-#include "app/Dialogs.h"
 #include "app/NutriFrom.h"
+#include "support/DialogScript.h"
+#include "support/ModalWatchdog.h"
 #include "support/TemporaryAppDirectory.h"
+#include "widgets/Dialogs.h"
 
 #include <QString>
 #include <gtest/gtest.h>
@@ -13,7 +14,8 @@
 #include <utility>
 
 // A fresh main window per test, shown offscreen with a comma as the user's decimal separator,
-// message boxes recorded instead of shown, and the application directory in a temporary folder.
+// message boxes recorded instead of shown (the test must take every message it causes), and the
+// application directory in a temporary folder.
 class GuiTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -43,6 +45,7 @@ protected:
 
 private:
     TemporaryAppDirectory appDir_;
+    DialogScript dialogs_;
     std::unique_ptr<TNutriFrom> window_;
 };
 

@@ -1,7 +1,7 @@
-#include "app/Dialogs.h"
 #include "app/NutriFrom.h"
 #include "common/TAppConfig.h"
 #include "support/PackageKit.h"
+#include "widgets/Dialogs.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "app/VelmoraApplication.h"
-#include "app/Dialogs.h"
+#include "widgets/Dialogs.h"
 
 #include <QEvent>
 #include <gtest/gtest.h>

@@ -52,6 +52,16 @@ TEST_F(LauncherTest, NoticeWindowLayout) {
     EXPECT_EQ(form.Label1->geometry(), QRect(8, 8, 379, 13));
 }
 
+TEST_F(LauncherTest, NoticeWindowHasACloseButtonOnly) {
+    const TLauncherForm form;
+    const Qt::WindowFlags flags = form.windowFlags();
+    EXPECT_TRUE(form.isWindow());
+    EXPECT_TRUE(flags.testFlag(Qt::CustomizeWindowHint));
+    EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_FALSE(flags.testFlag(Qt::WindowMinimizeButtonHint));
+}
+
 TEST_F(LauncherTest, ShowingTheWindowStartsTheProgramAndCloses) {
     WriteFile(App.AppPath + "conf.ini", "ExeName=velmora_probe\n");
     TLauncherForm form;

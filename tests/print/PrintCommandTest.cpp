@@ -2,9 +2,9 @@
 // and the page break that keeps long sections from running off the paper.
 
 #include "print/PrintCommand.h"
-#include "PrintTestSupport.h"
 #include "RecordingCanvas.h"
 #include "print/PrintParData.h"
+#include "support/PrintTestSupport.h"
 
 #include <gtest/gtest.h>
 

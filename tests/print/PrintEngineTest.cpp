@@ -1,9 +1,9 @@
 // The page engine on a recording canvas with fixed font metrics: where each piece lands.
 
-#include "PrintTestSupport.h"
 #include "RecordingCanvas.h"
 #include "print/PrintParData.h"
 #include "print/PrintProcess.h"
+#include "support/PrintTestSupport.h"
 
 #include <gtest/gtest.h>
 

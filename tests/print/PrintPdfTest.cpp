@@ -1,10 +1,10 @@
 // The protocol as a PDF file through the QPainter canvas, read back with pdftotext.
 
-#include "PrintTestSupport.h"
 #include "print/PrintCommand.h"
 #include "print/ProtocolPdf.h"
 #include "print/QPainterCanvas.h"
 #include "print/QPrinterJob.h"
+#include "support/PrintTestSupport.h"
 
 #include <QPainter>
 #include <QPrinter>

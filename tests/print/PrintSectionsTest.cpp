@@ -1,6 +1,5 @@
 // The protocol's sections: which texts each table holds, read back from a recorded page.
 
-#include "PrintTestSupport.h"
 #include "RecordingCanvas.h"
 #include "print/PrintBalanceData.h"
 #include "print/PrintCommand.h"
@@ -9,6 +8,7 @@
 #include "print/PrintInfData.h"
 #include "print/PrintParData.h"
 #include "print/PrintParProg.h"
+#include "support/PrintTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,13 @@
 // The print commands on the main window: the button, Ctrl+P, and the protocol saved as PDF
 // after the section dialog, including a file that cannot be written.
 
-#include "PrintTestSupport.h"
-#include "app/Dialogs.h"
 #include "app/NutriFrom.h"
 #include "print/PrintForm.h"
+#include "support/DialogScript.h"
+#include "support/ModalWatchdog.h"
+#include "support/PrintTestSupport.h"
 #include "support/TemporaryAppDirectory.h"
+#include "widgets/Dialogs.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,43 +30,6 @@
 
 namespace {
 
-// Answers the modal windows that a command opens, in order. Any other modal window fails the
-// test and is closed, so that nothing hangs.
-class ModalScript {
-public:
-    using Step = std::function<void(QWidget *)>;
-
-    void Expect(const QString &objectName, Step step) { steps.push_back({objectName, step}); }
-
-    // Runs `command`, which opens the modal windows, and returns once it is done.
-    void Run(const std::function<void()> &command) {
-        QTimer timer;
-        timer.setInterval(5);
-        QObject::connect(&timer, &QTimer::timeout, [this] { Poll(); });
-        timer.start();
-        command();
-        EXPECT_EQ(next, steps.size()) << "not every expected dialog opened";
-    }
-
-private:
-    void Poll() {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (modal == nullptr || modal == answered)
-            return;
-        answered = modal;
-        if (next >= steps.size() || modal->objectName() != steps[next].first) {
-            ADD_FAILURE() << "unexpected dialog " << modal->objectName().toStdString();
-            modal->close();
-            return;
-        }
-        steps[next++].second(modal);
-    }
-
-    std::vector<std::pair<QString, Step>> steps;
-    std::size_t next = 0;
-    QWidget *answered = nullptr;
-};
-
 QString PdfText(const QString &pdf) {
     QProcess process;
     process.start(QString::fromLocal8Bit(PDFTOTEXT), {pdf, "-"});
@@ -75,18 +40,17 @@ QString PdfText(const QString &pdf) {
 class PrintWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Dialogs::SetScripted(true);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     }
-    void TearDown() override { Dialogs::SetScripted(false); }
 
     QAction *Action(const char *name) { return window.findChild<QAction *>(name); }
 
     TemporaryAppDirectory appDir; // before the window, which reads its settings from there
+    DialogScript dialogs;         // message boxes and the file dialog
     TNutriFrom window;
     QTemporaryDir dir;
-    ModalScript script;
+    ModalWatchdog script; // the section, printer and preview dialogs
 };
 
 TEST_F(PrintWindowTest, PrintStandsBesideNewCalculationAndCtrlPOpensTheSectionDialog) {

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class QWidget;
+
+// Every message box and file dialog of the program goes through here. In a scripted run (tests,
+// benchmarks) no window is opened: each box is recorded, and boxes with a choice and file dialogs
+// take their answer from a queue, so a test can both pre-answer them and check which messages the
+// user would have seen (tests/support/DialogScript.h).
+class Dialogs {
+public:
+    enum class Kind { Message, Error, Question, Warning };
+    // The button sets a box can offer.
+    enum class Buttons { Ok, OkCancel, YesNo };
+    enum class Button { Ok, Cancel, Yes, No };
+
+    struct Shown {
+        Kind kind;
+        QString caption;
+        QString text;
+        Buttons buttons = Buttons::Ok;
+    };
+
+    static QString ErrorCaption();   // "Ошибка"
+    static QString WarningCaption(); // "Предупреждение"
+
+    // A box with the kind's icon, the caption, the text and the button set; returns the button
+    // pressed. Closing a box with a choice (Esc, the close box) counts as Cancel or No.
+    static Button Show(QWidget *parent, Kind kind, const QString &caption, const QString &text,
+                       Buttons buttons);
+
+    // A plain message with an OK button, captioned with the application's title.
+    static void Message(QWidget *parent, const QString &text);
+    // An error message with an OK button, captioned "Ошибка".
+    static void Error(QWidget *parent, const QString &text);
+    // A warning with an OK button, captioned "Предупреждение".
+    static void Warning(QWidget *parent, const QString &text);
+    // A yes/no question; true for yes.
+    static bool Question(QWidget *parent, const QString &caption, const QString &text);
+
+    // A dialog that asks for an existing file to open; the chosen path, or empty when the user
+    // cancelled. `filter` is a name filter such as "Файлы данных (*.in)"; a name typed without a
+    // suffix gets `defaultSuffix`.
+    static QString OpenFileName(QWidget *parent, const QString &caption, const QString &filter,
+                                const QString &defaultSuffix);
+    // A dialog that asks where to save a file; the chosen path, or empty when the user cancelled.
+    // `filter` is a name filter such as "PDF (*.pdf)"; a name typed without a suffix gets
+    // `defaultSuffix`.
+    static QString SaveFileName(QWidget *parent, const QString &caption, const QString &filter,
+                                const QString &defaultSuffix, const QString &suggestedName);
+
+    // Scripted runs. SetScripted also forgets every queued answer and recorded box.
+    static void SetScripted(bool scripted);
+    static bool IsScripted();
+    // The answer of the next box with a choice: Yes (true) or No for a question.
+    static void QueueAnswer(bool yes);
+    // The button the next box with a choice is answered with.
+    static void QueueButton(Button button);
+    // The path the next file dialog returns; an empty path cancels it.
+    static void QueueFileName(const QString &path);
+    // The boxes recorded since the last call, oldest first.
+    static QList<Shown> TakeShown();
+    // Boxes with a choice and file dialogs that found no answer queued (answered Cancel or No, or
+    // cancelled), or an answer that is none of the box's buttons.
+    static int UnansweredQuestions();
+    // Answers and file names queued but not yet taken.
+    static int PendingAnswers();
+};
