@@ -1,4 +1,4 @@
-#include "common/Utils.h"
+#include "common/FileUtils.h"
 
 #include "common/Cp1251.h"
 #include "common/Exceptions.h"

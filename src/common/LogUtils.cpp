@@ -1,4 +1,4 @@
-#include "common/Utils.h"
+#include "common/LogUtils.h"
 
 #include "common/Cp1251.h"
 #include "common/TAppConfig.h"
@@ -6,19 +6,7 @@
 #include <QFile>
 #include <QLocale>
 #include <QRegularExpression>
-#include <cmath>
 #include <mutex>
-
-int64_t UnixTimeOf(const QDateTime &moment) {
-    // Seconds of the local wall clock, as if local time were UTC.
-    const QDateTime local = moment.toLocalTime();
-    const QDateTime asUtc(local.date(), local.time(), Qt::UTC);
-    return static_cast<int64_t>(std::llround(asUtc.toMSecsSinceEpoch() / 1000.0));
-}
-
-int64_t UnixTimeNow() {
-    return UnixTimeOf(QDateTime::currentDateTime());
-}
 
 std::string DateTimeToStr(const QDateTime &moment) {
     const QLocale locale = QLocale::system();

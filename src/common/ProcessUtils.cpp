@@ -1,6 +1,7 @@
-#include "common/Utils.h"
+#include "common/ProcessUtils.h"
 
 #include "common/Cp1251.h"
+#include "common/FileUtils.h"
 #include "common/TAppConfig.h"
 
 #include <QDir>

@@ -2,8 +2,8 @@
 
 #include "common/AtomicFile.h"
 #include "common/Cp1251.h"
+#include "common/FileUtils.h"
 #include "common/TFileStream.h"
-#include "common/Utils.h"
 
 #include <QFileInfo>
 

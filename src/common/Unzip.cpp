@@ -1,4 +1,4 @@
-#include "common/Utils.h"
+#include "common/Unzip.h"
 
 #include "common/Cp1251.h"
 

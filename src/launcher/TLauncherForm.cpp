@@ -1,8 +1,9 @@
 #include "launcher/TLauncherForm.h"
 
 #include "common/Cp1251.h"
+#include "common/LogUtils.h"
+#include "common/ProcessUtils.h"
 #include "common/TAppConfig.h"
-#include "common/Utils.h"
 #include "updater/TUpdater.h"
 #include "widgets/WindowSetup.h"
 

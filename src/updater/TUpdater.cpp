@@ -2,8 +2,12 @@
 
 #include "common/Cp1251.h"
 #include "common/Exceptions.h"
+#include "common/FileUtils.h"
+#include "common/LogUtils.h"
+#include "common/ProcessUtils.h"
 #include "common/TAppConfig.h"
-#include "common/Utils.h"
+#include "common/TimeUtils.h"
+#include "common/Unzip.h"
 #include "updater/UpdateControl.h"
 
 #include <QDateTime>

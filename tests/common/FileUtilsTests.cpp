@@ -1,5 +1,7 @@
 #include "AppDirFixture.h"
-#include "common/Utils.h"
+#include "common/FileUtils.h"
+#include "common/LogUtils.h"
+#include "common/TimeUtils.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,6 @@
 #include "AppDirFixture.h"
-#include "common/Utils.h"
+#include "common/FileUtils.h"
+#include "common/ProcessUtils.h"
 
 #include <QDir>
 #include <QFile>

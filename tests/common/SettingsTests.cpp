@@ -1,8 +1,8 @@
 #include "AppDirFixture.h"
+#include "common/FileUtils.h"
 #include "common/TExtIniFile.h"
 #include "common/TSecureFileStream.h"
 #include "common/TXOREncryptor.h"
-#include "common/Utils.h"
 
 #include <QCoreApplication>
 #include <QDir>

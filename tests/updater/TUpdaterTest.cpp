@@ -3,7 +3,7 @@
 #include "common/Cp1251.h"
 #include "common/TAppConfig.h"
 #include "common/TFEvent.h"
-#include "common/Utils.h"
+#include "common/TimeUtils.h"
 #include "updater/TUpdater.h"
 
 #include <gtest/gtest.h>
