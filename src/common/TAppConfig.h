@@ -6,6 +6,11 @@
 // settings files. Every read or write loads the chosen file afresh; nothing is cached.
 // secure = true selects the scrambled "sini.dat", false the plain "conf.ini".
 // All texts are code page 1251.
+//
+// Threads: Init runs once at start-up, before any other thread exists; the paths below are fixed
+// from then on, so any thread may read them (WriteLog does, from the HTTP worker too). Reading and
+// writing the settings files is for the user-interface thread only: nothing serialises two
+// threads loading and saving the same file.
 class TAppConfig {
 public:
     static TAppConfig &Instance();

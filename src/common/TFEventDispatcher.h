@@ -54,6 +54,11 @@ public:
 
 // Base of every object that announces events. Each dispatcher keeps its own ordered list of
 // declarations; dispatching is synchronous, on the caller's thread, with no locking.
+//
+// Threads: events are declared and dispatched on the user-interface thread only. A worker thread
+// (the HTTP worker) never calls DeclareEvent or DispatchEvent; what it produces reaches the
+// user-interface thread through Qt's queued notifications (the thread's finished signal) and is
+// dispatched from there, so handlers may touch widgets and settings freely.
 class TFEventDispatcher {
 public:
     TFEventDispatcher() = default;
