@@ -1,7 +1,7 @@
 #include "app/NutriFrom.h"
 #include "common/TAppConfig.h"
+#include "support/DialogScript.h"
 #include "support/PackageKit.h"
-#include "widgets/Dialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -16,16 +16,15 @@ TEST(WindowStartup, InstallsPendingPackagesOfTheMainProgramFromItsOwnDirectory) 
     const std::string forLauncher = app.AddPackage("b.zip", "0", "1.1", "1.2");
 
     // TestAppDir has pointed the application directory at its folder.
-    Dialogs::SetScripted(true);
     {
+        DialogScript dialogs; // no message box while the window starts
         TNutriFrom window;
         EXPECT_EQ(TAppConfig::Instance().AppPath, app.AppPath);
+        EXPECT_TRUE(dialogs.Shown().isEmpty());
     }
-    Dialogs::SetScripted(false);
 
     EXPECT_FALSE(Exists(forMain)) << "the main program's package was not installed";
     EXPECT_TRUE(Exists(forLauncher)) << "a launcher-only package must wait for the launcher";
     EXPECT_NE(app.ConfIni().find("ApplicationVersion=1.1"), std::string::npos) << app.ConfIni();
     EXPECT_TRUE(Exists(app.AppPath + "update.log"));
-    EXPECT_TRUE(Dialogs::TakeShown().isEmpty());
 }

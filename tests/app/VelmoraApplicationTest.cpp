@@ -1,4 +1,5 @@
 #include "app/VelmoraApplication.h"
+#include "support/DialogScript.h"
 #include "widgets/Dialogs.h"
 
 #include <QEvent>
@@ -19,16 +20,15 @@ public:
 
 TEST(VelmoraApplication, AFailureInAnEventHandlerIsShownAndTheLoopGoesOn) {
     ASSERT_NE(qobject_cast<VelmoraApplication *>(QCoreApplication::instance()), nullptr);
-    Dialogs::SetScripted(true);
+    DialogScript dialogs;
     FailingHandler handler;
     QEvent event(QEvent::User);
     EXPECT_NO_THROW(QCoreApplication::sendEvent(&handler, &event));
 
-    const QList<Dialogs::Shown> shown = Dialogs::TakeShown();
+    const QList<Dialogs::Shown> shown = dialogs.Shown();
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown[0].caption, QStringLiteral("Ошибка"));
     EXPECT_EQ(shown[0].text, QStringLiteral("Нет файла"));
-    Dialogs::SetScripted(false);
 }
 
 } // namespace
