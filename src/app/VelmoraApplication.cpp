@@ -2,9 +2,11 @@
 
 #include "app/Dialogs.h"
 #include "common/Cp1251.h"
+#include "common/QtTranslations.h"
 
 VelmoraApplication::VelmoraApplication(int &argc, char **argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("Velmora"));
+    InstallQtTranslations(*this);
 }
 
 bool VelmoraApplication::notify(QObject *receiver, QEvent *event) {
