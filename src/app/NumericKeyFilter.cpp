@@ -27,3 +27,30 @@ KeyVerdict FilterNumericKey(QChar typed, NumericKeys keys, const QString &fieldT
     }
     return {KeyVerdict::Discard, QChar()};
 }
+
+std::optional<QString> TypedInsertion(const QString &pasted, NumericKeys keys,
+                                      const QString &fieldText, int selectionStart,
+                                      int selectionLength, int cursor, QChar separator) {
+    if (pasted.isEmpty())
+        return std::nullopt;
+    QString text = fieldText;
+    int at = selectionLength > 0 ? selectionStart : cursor;
+    bool selectionPending = selectionLength > 0;
+    QString inserted;
+    for (QChar c : pasted) {
+        // Backspace passes the key filter as an editing key, but pasted it is no keystroke.
+        if (!c.isPrint())
+            return std::nullopt;
+        const KeyVerdict verdict = FilterNumericKey(c, keys, text, separator);
+        if (verdict.action == KeyVerdict::Discard)
+            return std::nullopt;
+        const QChar typed = verdict.action == KeyVerdict::Replace ? verdict.replacement : c;
+        if (selectionPending) {
+            text.remove(selectionStart, selectionLength);
+            selectionPending = false;
+        }
+        text.insert(at++, typed);
+        inserted += typed;
+    }
+    return inserted;
+}

@@ -3,6 +3,8 @@
 #include <QChar>
 #include <QString>
 
+#include <optional>
+
 // Which characters a numeric field admits: every field takes digits; decimal fields also take
 // one decimal separator.
 enum class NumericKeys { Digits, Decimal };
@@ -18,3 +20,12 @@ struct KeyVerdict {
 // Russian layout is refused while "," and "." both type the user's separator, at most once.
 KeyVerdict FilterNumericKey(QChar typed, NumericKeys keys, const QString &fieldText,
                             QChar separator);
+
+// What typing `pasted` key by key would insert into a numeric field holding `fieldText`, the
+// first key replacing the selection (`selectionStart`, `selectionLength`; no selection inserts at
+// `cursor`). Nothing when a single character of it would be discarded, or is no character at all
+// (a line break, a tab): a paste is taken whole or not at all, so that what arrives in the field
+// is never a silently shortened number.
+std::optional<QString> TypedInsertion(const QString &pasted, NumericKeys keys,
+                                      const QString &fieldText, int selectionStart,
+                                      int selectionLength, int cursor, QChar separator);

@@ -10,15 +10,26 @@
 #include "widgets/Dialogs.h"
 #include "widgets/WindowSetup.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QPalette>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QTabWidget>
+#include <QToolButton>
+
+#include <memory>
+#include <optional>
 
 using velmora::DisplayList;
 using velmora::DisplayRow;
@@ -48,6 +59,30 @@ private:
 
 } // namespace
 
+// Swallows the one mouse press whose focus change left a field below its minimum. The press moves
+// the focus before it reaches the control clicked; the leave check then puts the focus back, and
+// the click must not go on to act (reset, open a dialog, print) on a calculation the user is still
+// being asked to mend.
+class ClickSwallower : public QObject {
+public:
+    explicit ClickSwallower(QObject *parent) : QObject(parent) {}
+    void Arm() { armed_ = true; }
+    void Disarm() { armed_ = false; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (armed_ && (event->type() == QEvent::MouseButtonPress ||
+                       event->type() == QEvent::MouseButtonDblClick)) {
+            armed_ = false;
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool armed_ = false;
+};
+
 TNutriFrom::TNutriFrom(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("NutriFrom"));
     setWindowTitle(QStringLiteral("Клиническое питание новорожденных ver1.1"));
@@ -57,6 +92,9 @@ TNutriFrom::TNutriFrom(QWidget *parent) : QWidget(parent) {
 
     CreateControls();
     CreatePrintCommands();
+    // A press reaches the application's filters after it has moved the focus.
+    clickSwallower_ = new ClickSwallower(this);
+    qApp->installEventFilter(clickSwallower_);
     BindInputFields();
     StartSupportServices();
     FormCreate();
@@ -100,6 +138,9 @@ void TNutriFrom::BindInputFields() {
         if (!Bindings.contains(edit)) {
             edit->setReadOnly(true);
             edit->setPalette(info);
+            // Tab goes from input to input; a calculated value is still selected and copied
+            // with the mouse.
+            edit->setFocusPolicy(Qt::ClickFocus);
         }
     }
 }
@@ -158,6 +199,14 @@ void TNutriFrom::EnteralPreparatCbxClick(int index) {
 }
 
 bool TNutriFrom::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == PrintBtn && event->type() == QEvent::KeyPress) {
+        // The arrow's menu from the keyboard, as a drop-down list opens.
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Down || key->key() == Qt::Key_F4) {
+            PrintBtn->showMenu();
+            return true;
+        }
+    }
     if (watched == EnteralPreparatCbx && event->type() == QEvent::KeyPress) {
         // Typing into the feed list does nothing; only choosing an item does. Without this the
         // list would jump to the first feed starting with the typed letter and take it.
@@ -168,28 +217,43 @@ bool TNutriFrom::eventFilter(QObject *watched, QEvent *event) {
     if (binding != Bindings.constEnd()) {
         if (event->type() == QEvent::KeyPress)
             return FieldKeyPress(*binding, static_cast<QKeyEvent *>(event));
+        if (FieldPasteEvent(*binding, event))
+            return true;
         if (event->type() == QEvent::FocusOut && binding->field->leaveCheck) {
             // Only moving to another control of the window leaves the field; the window losing
             // activation (a message box, another program) does not.
             const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
             if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
-                !returningFocus_)
+                !returningFocus_) {
+                if (reason == Qt::MouseFocusReason && binding->field->item(model_).IsTooLow())
+                    clickSwallower_->Arm();
                 FieldExit(*binding);
+            }
         }
     }
     return QWidget::eventFilter(watched, event);
 }
 
 bool TNutriFrom::FieldKeyPress(const Binding &binding, QKeyEvent *event) {
+    // The edit commands the field's menu offers work from the keyboard as the menu says; a paste
+    // goes through the key filter like everything else that puts text into the field.
+    if (event->matches(QKeySequence::Paste)) {
+        PasteAsTyped(binding, QClipboard::Clipboard);
+        return true;
+    }
+    for (QKeySequence::StandardKey command :
+         {QKeySequence::SelectAll, QKeySequence::Copy, QKeySequence::Cut, QKeySequence::Undo,
+          QKeySequence::Redo})
+        if (event->matches(command))
+            return false;
+
     const QString typed = event->text();
     // Keys that type no character (arrows, Home, Delete, Tab) move or edit as usual.
     if (typed.isEmpty() || event->key() == Qt::Key_Delete || event->key() == Qt::Key_Tab ||
         event->key() == Qt::Key_Backtab)
         return false;
 
-    const NumericKeys keys = binding.field->keys == velmora::KeyClass::Digits
-                                 ? NumericKeys::Digits
-                                 : NumericKeys::Decimal;
+    const NumericKeys keys = KeysOf(binding);
     if (typed.size() == 1) {
         const KeyVerdict verdict =
             FilterNumericKey(typed.front(), keys, binding.edit->text(), localeDecimalSeparator_);
@@ -211,6 +275,87 @@ bool TNutriFrom::FieldKeyPress(const Binding &binding, QKeyEvent *event) {
             binding.edit->insert(QString(verdict.replacement));
     }
     return true;
+}
+
+NumericKeys TNutriFrom::KeysOf(const Binding &binding) {
+    return binding.field->keys == velmora::KeyClass::Digits ? NumericKeys::Digits
+                                                            : NumericKeys::Decimal;
+}
+
+bool TNutriFrom::InsertAsTyped(const Binding &binding, const QString &text) {
+    QLineEdit *edit = binding.edit;
+    const std::optional<QString> insertion =
+        TypedInsertion(text, KeysOf(binding), edit->text(), edit->selectionStart(),
+                       static_cast<int>(edit->selectedText().size()), edit->cursorPosition(),
+                       localeDecimalSeparator_);
+    if (!insertion)
+        return false;
+    edit->insert(*insertion); // one step to undo, one change handling
+    return true;
+}
+
+void TNutriFrom::PasteAsTyped(const Binding &binding, QClipboard::Mode mode) {
+    if (binding.edit->isReadOnly())
+        return;
+    InsertAsTyped(binding, QGuiApplication::clipboard()->text(mode));
+}
+
+// Every way text reaches an input field other than a key: the context menu's paste, the middle
+// button's paste of the selection, and text dropped onto the field. Each passes the key filter
+// whole or is refused whole; true when the event has been dealt with here.
+bool TNutriFrom::FieldPasteEvent(const Binding &binding, QEvent *event) {
+    QLineEdit *edit = binding.edit;
+    switch (event->type()) {
+    case QEvent::ContextMenu: {
+        const auto *menuEvent = static_cast<QContextMenuEvent *>(event);
+        const std::unique_ptr<QMenu> menu(edit->createStandardContextMenu());
+        // The entry is known by its text, translated as the edit translates it.
+        const QString pasteText = QLineEdit::tr("&Paste");
+        for (QAction *action : menu->actions()) {
+            if (!action->text().startsWith(pasteText))
+                continue;
+            disconnect(action, &QAction::triggered, nullptr, nullptr);
+            connect(action, &QAction::triggered, this,
+                    [this, binding] { PasteAsTyped(binding, QClipboard::Clipboard); });
+        }
+        menu->exec(menuEvent->globalPos());
+        return true;
+    }
+    case QEvent::MouseButtonRelease: {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() != Qt::MiddleButton ||
+            !QGuiApplication::clipboard()->supportsSelection())
+            return false;
+        edit->deselect();
+        PasteAsTyped(binding, QClipboard::Selection);
+        return true;
+    }
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop: {
+        auto *drop = static_cast<QDropEvent *>(event);
+        if (edit->isReadOnly() || !drop->mimeData()->hasText())
+            return false;
+        // A drop inserts where it lands, taking no selection with it.
+        const QString text = drop->mimeData()->text();
+        const int at = edit->cursorPositionAt(drop->position().toPoint());
+        const std::optional<QString> insertion =
+            TypedInsertion(text, KeysOf(binding), edit->text(), -1, 0, at, localeDecimalSeparator_);
+        if (!insertion) {
+            drop->ignore();
+            return true;
+        }
+        if (event->type() != QEvent::Drop || *insertion == text)
+            return false; // the field shows where the text goes and inserts it as it is
+        edit->deselect();
+        edit->setCursorPosition(at);
+        edit->insert(*insertion);
+        drop->acceptProposedAction();
+        return true;
+    }
+    default:
+        return false;
+    }
 }
 
 void TNutriFrom::FieldChange(const Binding &binding) {
@@ -236,6 +381,8 @@ void TNutriFrom::FieldExit(const Binding &binding) {
     QMetaObject::invokeMethod(
         this,
         [this, binding] {
+            // The press that left the field has been delivered (and swallowed) by now.
+            clickSwallower_->Disarm();
             if (!binding.field->item(model_).IsTooLow())
                 return;
             Dialogs::Message(this, QString::fromUtf8(TooLowText));

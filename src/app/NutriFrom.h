@@ -1,8 +1,10 @@
 #pragma once
 
+#include "app/NumericKeyFilter.h"
 #include "calc/NutritionModel.h"
 #include "print/PrintContext.h"
 
+#include <QClipboard>
 #include <QHash>
 #include <QString>
 #include <QWidget>
@@ -11,6 +13,7 @@
 #include <string_view>
 #include <unordered_map>
 
+class ClickSwallower;
 class QComboBox;
 class QHBoxLayout;
 class QKeyEvent;
@@ -90,6 +93,11 @@ private:
     void FieldChange(const Binding &binding);
     void FieldExit(const Binding &binding);
     bool FieldKeyPress(const Binding &binding, QKeyEvent *event);
+    bool FieldPasteEvent(const Binding &binding, QEvent *event);
+    static NumericKeys KeysOf(const Binding &binding);
+    // Inserts the text as typing it key by key would, or not at all; true when inserted.
+    bool InsertAsTyped(const Binding &binding, const QString &text);
+    void PasteAsTyped(const Binding &binding, QClipboard::Mode mode);
 
     void WriteDisplays(const velmora::DisplayList &displays);
     void WriteGuarded(const velmora::DisplayTable &table);
@@ -103,6 +111,7 @@ private:
     bool shown_ = false;
     TPrintCommands *printCommands_ = nullptr;
     bool returningFocus_ = false; // the leave check is putting the focus back
+    ClickSwallower *clickSwallower_ = nullptr;
 
     // Layout pieces later features add to: the top strip above the weight row belongs at index 0
     // of MainLayout; commands beside "Новый расчет" go into CommandRow.

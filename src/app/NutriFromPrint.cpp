@@ -1,6 +1,6 @@
-// The print commands of the main window: "Печать..." (Ctrl+P), "Предварительный просмотр" and
-// "Сохранить в PDF...". All three ask for the parts of the protocol in TPrintForm first and then
-// draw the very same pages, one section group per page.
+// The print commands of the main window: "Печать..." (Ctrl+P), "Предварительный просмотр"
+// (Ctrl+Shift+P) and "Сохранить в PDF..." (Ctrl+S). All three ask for the parts of the protocol
+// in TPrintForm first and then draw the very same pages, one section group per page.
 
 #include "app/NutriFrom.h"
 
@@ -94,13 +94,22 @@ void TNutriFrom::CreatePrintCommands() {
     printAction->setShortcutContext(Qt::WindowShortcut);
     auto *previewAction = new QAction(QStringLiteral("Предварительный просмотр"), this);
     previewAction->setObjectName(QStringLiteral("PreviewAction"));
+    previewAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
+    previewAction->setShortcutContext(Qt::WindowShortcut);
     auto *pdfAction = new QAction(QStringLiteral("Сохранить в PDF..."), this);
     pdfAction->setObjectName(QStringLiteral("PdfAction"));
+    pdfAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    pdfAction->setShortcutContext(Qt::WindowShortcut);
     auto *menu = new QMenu(PrintBtn);
     menu->addActions({printAction, previewAction, pdfAction});
     PrintBtn->setMenu(menu);
     PrintBtn->setDefaultAction(printAction);
-    addAction(printAction); // Ctrl+P anywhere in the window
+    // The shortcuts work anywhere in the window; the menu shows them beside the entries.
+    addActions({printAction, previewAction, pdfAction});
+    // A click takes the focus as a push button's does, so that leaving a field below its
+    // minimum is noticed before the print starts; Tab reaches it right after "Новый расчет".
+    PrintBtn->setFocusPolicy(Qt::StrongFocus);
+    PrintBtn->installEventFilter(this);
 
     connect(printAction, &QAction::triggered, this, &TNutriFrom::PrintBtnClick);
     connect(previewAction, &QAction::triggered, this, &TNutriFrom::PrintPreviewClick);
@@ -108,6 +117,8 @@ void TNutriFrom::CreatePrintCommands() {
 
     // Beside "Новый расчет".
     CommandRow->insertWidget(CommandRow->indexOf(ClearBtn) + 1, PrintBtn);
+    setTabOrder(ClearBtn, PrintBtn);
+    setTabOrder(PrintBtn, AuthorButton);
 }
 
 velmora::PrintContext TNutriFrom::PrintContextNow() const {

@@ -1,10 +1,12 @@
 #include "app/VelmoraApplication.h"
 
 #include "common/Cp1251.h"
+#include "common/QtTranslations.h"
 #include "widgets/Dialogs.h"
 
 VelmoraApplication::VelmoraApplication(int &argc, char **argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("Velmora"));
+    InstallQtTranslations(*this);
 }
 
 bool VelmoraApplication::notify(QObject *receiver, QEvent *event) {

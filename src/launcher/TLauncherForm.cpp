@@ -12,15 +12,20 @@
 #include <QLabel>
 #include <QMetaObject>
 #include <QShowEvent>
+#include <QTimer>
+#include <QWindow>
 
 #include <exception>
 
 TLauncherForm::TLauncherForm(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("LauncherForm"));
     setWindowTitle(QStringLiteral("Обновление приложения"));
-    SetUpFixedWindow(
-        *this,
-        {Qt::Dialog, TitleButtons::Close, FontOf(QStringLiteral("MS Sans Serif"), 11), {394, 32}});
+    // Where the dialog font is missing, the usual fallback is too wide for the fixed label and
+    // cut the notice short; a font of the same metrics as the original keeps it whole.
+    QFont font = FontOf(QStringLiteral("MS Sans Serif"), 11);
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
+                      QStringLiteral("Arial")});
+    SetUpFixedWindow(*this, {Qt::Dialog, TitleButtons::Close, font, {394, 32}});
 
     Label1 = new QLabel(
         QStringLiteral("Происходит обновление приложения. Это может занять несколько минут."),
@@ -36,21 +41,36 @@ void TLauncherForm::showEvent(QShowEvent *event) {
     if (ShownOnce)
         return;
     ShownOnce = true;
-    // The work runs from the event loop rather than inside the show event, so the window exists
-    // on screen and its notice can be painted before the installer blocks the thread.
-    QMetaObject::invokeMethod(this, &TLauncherForm::FormShow, Qt::QueuedConnection);
+    // The installer blocks the thread for as long as a package takes. Started now, it would keep
+    // a window that the window manager has not yet mapped from ever being drawn: the user would
+    // watch an empty frame. So the work waits until the notice has been painted into the exposed
+    // window (paintEvent), or, should the window never appear, for a while at most.
+    WaitingForNotice = true;
+    QTimer::singleShot(NoticeTimeoutMs, this, &TLauncherForm::StartWork);
 }
 
-void TLauncherForm::PaintNotice() {
-    if (!isVisible())
+void TLauncherForm::paintEvent(QPaintEvent *event) {
+    QWidget::paintEvent(event);
+    const QWindow *window = windowHandle();
+    if (WaitingForNotice && window != nullptr && window->isExposed()) {
+        // Queued, so that this paint (the notice's label included) is finished and flushed to
+        // the screen before the thread is taken.
+        QMetaObject::invokeMethod(this, &TLauncherForm::StartWork, Qt::QueuedConnection);
+    }
+}
+
+void TLauncherForm::StartWork() {
+    if (!WaitingForNotice)
         return;
-    repaint();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    WaitingForNotice = false;
+    // Whatever the window system still holds of the painted notice goes out now.
+    QGuiApplication::sync();
+    FormShow();
 }
 
 void TLauncherForm::FormShow() {
-    PaintNotice();
     TAppConfig::Instance().Init();
+    emit InstallationStarting();
 
     // Whatever goes wrong while installing, the user still gets the main program: the failure is
     // only recorded in the log.

@@ -1,4 +1,5 @@
 #include "common/Cp1251.h"
+#include "common/QtTranslations.h"
 #include "launcher/TLauncherForm.h"
 #include "widgets/Dialogs.h"
 
@@ -8,6 +9,7 @@
 
 int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
+    InstallQtTranslations(app);
     try {
         TLauncherForm form;
         form.show();

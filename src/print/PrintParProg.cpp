@@ -23,6 +23,11 @@ void PrintParProg::FillRows() {
           std::pair{u8"MgSO4 25%", &m.MgSO4Dose.perDay}})
         AddRow({PrintText(caption), Cell(*volume), mlPerDay});
     AddSeparator();
+    AddBoldLine(TotalLine());
+}
+
+PrintProcess::Row PrintParProg::TotalLine() const {
+    return {PrintText(u8"ИТОГО:"), Cell(Model().MainSolutionVolume), PrintText(u8"мл/сутки")};
 }
 
 void PrintParProg::PrintExtra() {
@@ -31,11 +36,11 @@ void PrintParProg::PrintExtra() {
     PrintRule();
     curX = leftX;
     canvas->SetStyle(true, false);
-    DrawText(curX, PageY, PrintText(u8"ИТОГО:"));
-    curX += colWidths[0];
-    DrawText(curX, PageY, Cell(Model().MainSolutionVolume));
-    curX += colWidths[1];
-    DrawText(curX, PageY, PrintText(u8"мл/сутки"));
+    const Row total = TotalLine();
+    for (int c = 0; c < colCount && c < static_cast<int>(total.size()); ++c) {
+        DrawText(curX, PageY, total[c]);
+        curX += colWidths[c];
+    }
     canvas->SetStyle(false, false);
     PageY += lineStep;
     PrintRule();

@@ -11,6 +11,10 @@ public:
 
     void FillRows() override;
     void PrintExtra() override;
+
+private:
+    // "ИТОГО:", the main solution's volume and its unit, drawn bold in the table's columns.
+    Row TotalLine() const;
 };
 
 } // namespace velmora

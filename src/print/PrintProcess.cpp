@@ -83,13 +83,32 @@ void PrintProcess::DrawText(int x, int y, const std::string &text) {
         canvas->TextOut(x, y, text);
 }
 
+void PrintProcess::AddBoldLine(Row row) {
+    row.resize(colCount);
+    boldLines.push_back(std::move(row));
+}
+
+// Every text a column holds is measured in the face it is drawn in: a bold total measured as
+// plain would run into its unit.
 void PrintProcess::MeasureColumns() {
     const int measured = std::min<int>(rowCount, rows.size());
+    // The first row of each group is its caption, drawn bold; its other cells are not drawn.
+    auto isCaption = [this](int r) { return r == 0 || rows[r - 1][0].empty(); };
+    canvas->SetStyle(false, false);
     for (int c = 0; c < colCount; ++c) {
         colWidths[c] = 0;
         for (int r = 0; r < measured; ++r)
-            colWidths[c] = std::max(colWidths[c], canvas->TextWidth(rows[r][c]));
+            if (!isCaption(r))
+                colWidths[c] = std::max(colWidths[c], canvas->TextWidth(rows[r][c]));
     }
+    canvas->SetStyle(true, false);
+    for (int r = 0; r < measured; ++r)
+        if (isCaption(r))
+            colWidths[0] = std::max(colWidths[0], canvas->TextWidth(rows[r][0]));
+    for (const Row &line : boldLines)
+        for (int c = 0; c < colCount; ++c)
+            colWidths[c] = std::max(colWidths[c], canvas->TextWidth(line[c]));
+    canvas->SetStyle(false, false);
     // Numeric columns never get narrower than a two-decimal number with one integer digit.
     const int numberWidth = canvas->TextWidth("9.99");
     for (int c = 1; c < colCount; c += 2)

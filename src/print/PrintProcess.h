@@ -56,6 +56,9 @@ protected:
     // A group caption row: the caption in column 0, every other cell empty.
     void AddCaption(const std::string &caption);
     void AddSeparator();
+    // A line the section draws itself in bold with the table's columns (a total): it is not
+    // printed with the table, but its cells are measured, in bold, with the columns they stand in.
+    void AddBoldLine(Row row);
     // The energy group shared by the parenteral, enteral and balance tables.
     void AddEnergyGroup(const Element &carbohydrateEnergy, const Element &fatEnergy,
                         const Energy &energy);
@@ -74,6 +77,7 @@ protected:
     const PrintContext *context;
     // rows[0 .. rowCount-1] are measured; rows[rowCount] is the final, all-empty separator.
     std::vector<Row> rows;
+    std::vector<Row> boldLines;
     int leftX = 300;
     int rightX = 300;
     int curX = 300;

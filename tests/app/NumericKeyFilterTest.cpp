@@ -89,4 +89,40 @@ TEST(NumericKeyFilter, TypesAFullStopWhenThatIsTheUsersSeparator) {
               KeyVerdict::Replace);
 }
 
+// A paste is judged as its characters typed one after another: the first replaces the selection,
+// and one refused character refuses the whole text.
+TEST(NumericKeyFilter, APasteIsTakenAsTypedWholeOrNotAtAll) {
+    struct Case {
+        const char *pasted;
+        NumericKeys keys;
+        const char *field;
+        int selectionStart, selectionLength, cursor;
+        const char *inserted; // nullptr: refused
+    };
+    const Case cases[] = {
+        {"1.5", Dec, "", -1, 0, 0, "1,5"},
+        {"25", Dec, "1,", -1, 0, 2, "25"},
+        {",5", Dec, "1,5", -1, 0, 3, nullptr},
+        // The separator still stands in the selection when the first key, "." is typed.
+        {".5", Dec, "1,5", 0, 3, 3, nullptr},
+        {"2,5", Dec, "1,5", 0, 3, 3, "2,5"}, // "2" takes the selection, and its separator with it
+        {"5,25", Dig, "7", 0, 1, 1, nullptr},
+        {"12", Dig, "", -1, 0, 0, "12"},
+        {"", Dec, "1", 0, 1, 1, nullptr},
+        {"1\n", Dec, "", -1, 0, 0, nullptr},
+        {"\b", Dec, "12", -1, 0, 2, nullptr},
+        {"1 ", Dec, "", -1, 0, 0, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string("'") + c.pasted + "' into '" + c.field + "'");
+        const std::optional<QString> inserted =
+            TypedInsertion(QString::fromUtf8(c.pasted), c.keys, QString::fromUtf8(c.field),
+                           c.selectionStart, c.selectionLength, c.cursor, QLatin1Char(','));
+        ASSERT_EQ(inserted.has_value(), c.inserted != nullptr);
+        if (inserted) {
+            EXPECT_EQ(*inserted, QString::fromUtf8(c.inserted));
+        }
+    }
+}
+
 } // namespace

@@ -2,7 +2,9 @@
 #include "support/DialogScript.h"
 #include "widgets/Dialogs.h"
 
+#include <QCoreApplication>
 #include <QEvent>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -29,6 +31,23 @@ TEST(VelmoraApplication, AFailureInAnEventHandlerIsShownAndTheLoopGoesOn) {
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown[0].caption, QStringLiteral("Ошибка"));
     EXPECT_EQ(shown[0].text, QStringLiteral("Нет файла"));
+}
+
+} // namespace
+
+namespace {
+
+// Qt's own texts speak Russian too: the fields' edit menu, file and printer dialogs, the buttons
+// of message boxes.
+TEST(VelmoraApplication, QtsOwnTextsAreRussian) {
+    for (const auto &[context, source] :
+         {std::pair{"QLineEdit", "&Paste"}, std::pair{"QLineEdit", "Select All"},
+          std::pair{"QFileDialog", "&Save"}, std::pair{"QPrintDialog", "Print"},
+          std::pair{"QPlatformTheme", "Cancel"}}) {
+        const QString text = QCoreApplication::translate(context, source);
+        EXPECT_TRUE(text.contains(QRegularExpression("[А-Яа-я]")))
+            << context << " " << source << ": " << text.toStdString();
+    }
 }
 
 } // namespace

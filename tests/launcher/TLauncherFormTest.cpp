@@ -4,8 +4,10 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QThread>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -50,6 +52,9 @@ TEST_F(LauncherTest, NoticeWindowLayout) {
         form.Label1->text(),
         QStringLiteral("Происходит обновление приложения. Это может занять несколько минут."));
     EXPECT_EQ(form.Label1->geometry(), QRect(8, 8, 379, 13));
+    // The whole notice fits its label; a wider fallback font cut it at "несколь".
+    EXPECT_LE(QFontMetrics(form.Label1->font()).horizontalAdvance(form.Label1->text()),
+              form.Label1->width());
 }
 
 TEST_F(LauncherTest, NoticeWindowHasACloseButtonOnly) {
@@ -72,6 +77,59 @@ TEST_F(LauncherTest, ShowingTheWindowStartsTheProgramAndCloses) {
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(WaitForProgram(), "ExeName=velmora_probe\n");
     EXPECT_FALSE(Exists(App.AppPath + "log.txt"));
+}
+
+// Counts the notice's paints that reached a window on screen.
+class ExposedPaints : public QObject {
+public:
+    explicit ExposedPaints(TLauncherForm &form) : form_(form) {
+        form.Label1->installEventFilter(this);
+    }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Paint && form_.windowHandle() != nullptr &&
+            form_.windowHandle()->isExposed())
+            ++count;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    TLauncherForm &form_;
+};
+
+// The fault as found under a real window manager: the installer took the thread before the
+// window had been exposed, and the notice stayed blank for the whole installation.
+TEST_F(LauncherTest, TheInstallerStartsOnlyOnceTheNoticeIsPaintedOnScreen) {
+    WriteFile(App.AppPath + "conf.ini", "ExeName=velmora_probe\n");
+    TLauncherForm form;
+    ExposedPaints paints(form);
+    int paintsBeforeInstalling = -1;
+    QObject::connect(&form, &TLauncherForm::InstallationStarting,
+                     [&] { paintsBeforeInstalling = paints.count; });
+    form.show();
+    QDeadlineTimer deadline(20000);
+    while (form.isVisible() && !deadline.hasExpired())
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_GT(paintsBeforeInstalling, 0);
+    EXPECT_TRUE(WaitForProgram());
+}
+
+// A window that never reaches the screen does not start the work at once, but neither does it
+// keep the user from the program for ever.
+TEST_F(LauncherTest, ANoticeThatNeverAppearsDelaysTheProgramOnlyForAWhile) {
+    WriteFile(App.AppPath + "conf.ini", "ExeName=velmora_probe\n");
+    TLauncherForm form;
+    form.setAttribute(Qt::WA_DontShowOnScreen);
+    bool started = false;
+    QObject::connect(&form, &TLauncherForm::InstallationStarting, [&] { started = true; });
+    form.show();
+    for (int i = 0; i < 10; ++i)
+        QApplication::processEvents();
+    EXPECT_FALSE(started);
+    EXPECT_TRUE(WaitForProgram());
+    EXPECT_TRUE(started);
 }
 
 TEST_F(LauncherTest, LauncherOnlyPackageIsInstalledBeforeTheProgramStarts) {

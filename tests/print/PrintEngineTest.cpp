@@ -104,6 +104,24 @@ TEST_F(PrintEngineTest, HeaderPlacesTitleDateTimeAndWeight) {
     }
 }
 
+// Captions are drawn bold: a caption that is the widest text of the first column is measured in
+// bold, or the values beside the rows below would be placed too far left of its end. Measuring
+// leaves the canvas plain, whatever the header left set.
+TEST_F(PrintEngineTest, BoldCaptionsAreMeasuredBold) {
+    TableSection section(canvas, context,
+                         {{"Group caption"},
+                          {"Caption", "1", "g", "2", "g"},
+                          {},
+                          {"Second group"},
+                          {"Row", "1", "g", "2", "g"},
+                          {}});
+    section.FillRows();
+    canvas.SetStyle(true, false);
+    section.MeasureColumns();
+    EXPECT_EQ(section.ColumnWidth(0), Bold("Group caption") + W);
+    EXPECT_FALSE(canvas.bold);
+}
+
 TEST_F(PrintEngineTest, ColumnsFitTheirWidestCellAndNumbersFitNineNinetyNine) {
     TableSection section(canvas, context,
                          {{"Group"},

@@ -140,3 +140,77 @@ TEST_F(PrintPdfTest, CanvasFontHasATwelvePointCell) {
 }
 
 } // namespace
+
+namespace {
+
+struct Word {
+    double xMin, yMin, xMax;
+    QString text;
+};
+
+// The words of one page as pdftotext places them.
+QList<Word> PageWords(const QString &pdf, int page) {
+    const QString html = Run(
+        PDFTOTEXT, {"-bbox", "-f", QString::number(page), "-l", QString::number(page), pdf, "-"});
+    const QRegularExpression word(
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="[\d.]+">([^<]*)</word>)re");
+    QList<Word> words;
+    for (auto m = word.globalMatch(html); m.hasNext();) {
+        const QRegularExpressionMatch w = m.next();
+        words.append({w.captured(1).toDouble(), w.captured(2).toDouble(), w.captured(3).toDouble(),
+                      w.captured(4)});
+    }
+    return words;
+}
+
+// The words on the line of the first word that reads `first`, left to right.
+QList<Word> LineOf(const QList<Word> &words, const QString &first) {
+    QList<Word> line;
+    for (const Word &anchor : words) {
+        if (anchor.text != first)
+            continue;
+        for (const Word &w : words)
+            if (qAbs(w.yMin - anchor.yMin) < 1.0 && w.xMin >= anchor.xMin)
+                line.append(w);
+        break;
+    }
+    std::sort(line.begin(), line.end(),
+              [](const Word &a, const Word &b) { return a.xMin < b.xMin; });
+    return line;
+}
+
+} // namespace
+
+// The fault as found on paper: "ИТОГО: 161,50мл/сутки", the bold total measured as plain text and
+// so running into its unit. Read back from the PDF, the total keeps at least the gap a plain
+// number of the same column keeps short of a character's width.
+TEST_F(PrintPdfTest, TheBoldTotalNeverTouchesItsUnit) {
+    // Every solution under 100 ml, their total over it: the total is the widest number of the
+    // column, and the only bold one.
+    NutritionModel model;
+    model.FillCatalogue();
+    model.Edit("e_MT", "1,5", ',');
+    model.Edit("e_ParProtein_kg", "3", ',');
+    model.Edit("e_CarbonRate_kg", "6", ',');
+    model.Edit("e_TotalWater_kg", "110", ',');
+    const QString pdf = dir.filePath("programme.pdf");
+    PrintSelection programmeOnly;
+    programmeOnly.parData = programmeOnly.entData = programmeOnly.balance = false;
+    ASSERT_EQ(SaveProtocolPdf(pdf, FixedContext(model, ','), programmeOnly), "");
+    const QList<Word> words = PageWords(pdf, 1);
+
+    const QList<Word> total = LineOf(words, "ИТОГО:");
+    ASSERT_EQ(total.size(), 3) << "the total ran into its unit: "
+                               << total.last().text.toStdString();
+    EXPECT_EQ(total[1].text, "165,00");
+    EXPECT_EQ(total[2].text, "мл/сутки");
+    // A digit's width, from a plain number of the same column.
+    const QList<Word> row = LineOf(words, "Аминовен");
+    ASSERT_EQ(row.size(), 5);
+    ASSERT_EQ(row[3].text, "45,00");
+    const double digit = (row[3].xMax - row[3].xMin) / 5;
+    EXPECT_GE(total[2].xMin - total[1].xMax, 0.8 * digit)
+        << "gap " << total[2].xMin - total[1].xMax << ", a digit " << digit;
+    // The unit still stands in its column, under the units of the rows above.
+    EXPECT_NEAR(total[2].xMin, row[4].xMin, 0.5);
+}

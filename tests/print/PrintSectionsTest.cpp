@@ -154,6 +154,12 @@ TEST_F(SectionsTest, ProgrammeTotalStandsInTheTableColumnsBetweenTwoRules) {
     EXPECT_EQ(page.LineAt(0, total->y), (Line{T(u8"ИТОГО:"), volume, T(u8"мл/сутки")}));
     EXPECT_EQ(page.Find(volume)->x, 300 + section.ColumnWidth(0));
     EXPECT_EQ(page.Find(T(u8"мл/сутки"))->x, 300 + section.ColumnWidth(0) + section.ColumnWidth(1));
+    // The bold total, wider than the plain volumes above it, still keeps a character clear of
+    // its unit.
+    EXPECT_GE(
+        page.Find(T(u8"мл/сутки"))->x -
+            (page.Find(volume)->x + RecordingCanvas::BoldWidth * static_cast<int>(volume.size())),
+        RecordingCanvas::PlainWidth);
     ASSERT_EQ(page.rules.size(), 2u);
     EXPECT_EQ(page.rules[0].y1, y);
     EXPECT_EQ(page.rules[1].y1, y + 2 * section.LineStep());
