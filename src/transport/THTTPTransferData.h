@@ -49,7 +49,7 @@ public:
     std::string &Target;
 };
 
-// The transfer packet of Part 5.1: a scrambled two-line header, a scrambled XML block and the
+// The transfer packet: a scrambled two-line header, a scrambled XML block and the
 // plain bytes of the attached files. Written once or read once; never reused. Texts (the
 // document included) are code page 1251. Failures are Exception (common/Exceptions.h) or one
 // of its subclasses, carrying the message text; the object stays valid for destruction.
