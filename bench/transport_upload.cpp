@@ -195,7 +195,7 @@ int main(int argc, char **argv) {
         }
         const qint64 idle = idleGap();
         if (threadSeconds < 0 || curlSeconds < 0)
-            return std::fprintf(stderr, "an upload failed\n"), 1;
+            return std::fprintf(stderr, "an upload failed (is the curl program installed?)\n"), 1;
         std::printf("round %d%s: THTTPThread %.3f s, curl %.3f s, longest 5 ms timer gap %lld ms "
                     "during the upload, %lld ms idle\n",
                     round, round == 0 ? " (warm-up)" : "", threadSeconds, curlSeconds,
