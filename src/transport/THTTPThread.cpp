@@ -5,6 +5,8 @@
 #include "common/TFileStream.h"
 #include "common/Utils.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QMimeDatabase>
 
 #include <curl/curl.h>
@@ -120,8 +122,12 @@ std::string Post(const std::string &url, const std::string &requestFile,
     curl_mime *form = curl_mime_init(curl);
     curl_mimepart *part = curl_mime_addpart(form);
     curl_mime_name(part, "file");
-    // Streamed from disk while sending; the remote name is the file's own name.
-    const CURLcode fileResult = curl_mime_filedata(part, requestFile.c_str());
+    // Streamed from disk while sending. The program's paths are code page 1251 texts; the file
+    // system wants them in its own encoding, while the name on the wire stays code page 1251 like
+    // every other text the program sends.
+    const QString localPath = FromCp1251(requestFile);
+    const CURLcode fileResult = curl_mime_filedata(part, QFile::encodeName(localPath).constData());
+    curl_mime_filename(part, ToCp1251(QFileInfo(localPath).fileName()).c_str());
     curl_mime_type(part, mimeType.isEmpty() ? "application/octet-stream"
                                             : mimeType.toLatin1().constData());
 

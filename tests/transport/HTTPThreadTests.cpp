@@ -179,6 +179,28 @@ TEST_F(HTTPThreadTest, PostsTheFileAsOnePartAndStoresTheAnswerByteForByte) {
     EXPECT_TRUE(parts[0].content == AllByteValues());
 }
 
+TEST_F(HTTPThreadTest, CyrillicPathsAreFoundOnDiskAndTheNameTravelsInCodePage1251) {
+    std::mutex mutex;
+    std::string filename, content;
+    LoopbackPeer peer;
+    peer.Server->Post("/sync", [&](const httplib::Request &request, httplib::Response &reply) {
+        std::lock_guard<std::mutex> lock(mutex);
+        filename = request.get_file_value("file").filename;
+        content = request.get_file_value("file").content;
+        reply.set_content("ok", "application/octet-stream");
+    });
+    peer.Start();
+    Request = Path(Cp("пакет.out"));
+    Response = Path(Cp("ответ.in"));
+    WriteBytes(Request, "packet bytes");
+    const Outcome outcome = Run(peer.Url("/sync"));
+    ASSERT_NE(outcome.Data, nullptr) << (outcome.Error ? outcome.Error->Message : "");
+    EXPECT_EQ(ReadBytes(Response), "ok");
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_EQ(filename, Cp("пакет.out"));
+    EXPECT_EQ(content, "packet bytes");
+}
+
 TEST_F(HTTPThreadTest, FailedPostsEndOnTheErrorPathWithTheirCause) {
     std::atomic<int> redirected{0};
     LoopbackPeer peer;
