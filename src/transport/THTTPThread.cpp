@@ -14,6 +14,11 @@
 #include <chrono>
 #include <mutex>
 
+#ifndef _WIN32
+#include <csignal>
+#include <pthread.h>
+#endif
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -242,6 +247,14 @@ void THTTPThread::SendPacket(const std::string &requestFile, const std::string &
 }
 
 void THTTPThread::run() {
+#ifndef _WIN32
+    // A peer that closes the connection while TLS is writing would raise SIGPIPE, whose default
+    // ends the process; on this thread the write just fails and the post takes the error path.
+    sigset_t pipeSignal;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+#endif
     Execute();
 }
 
