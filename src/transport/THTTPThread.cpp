@@ -221,9 +221,12 @@ THTTPThread::THTTPThread() {
     std::call_once(curlReady, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 
     // Queued to the creating thread (this object lives there; finished is emitted by the worker).
-    // Handlers that others connect to finished are queued behind this one, and deleteLater
-    // queues the deletion behind them all.
+    // The worker posts one call per connection, and this thread may already run the first while
+    // the worker is still posting the others: waiting for the worker to be gone first means every
+    // handler connected to finished is queued before the deletion that deleteLater queues, so
+    // none of them is dropped with the object. The wait is short: the worker is past its body.
     connect(this, &QThread::finished, this, [this] {
+        wait();
         if (OnTerminate)
             OnTerminate(this);
         deleteLater();

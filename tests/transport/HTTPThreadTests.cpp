@@ -154,14 +154,17 @@ TEST_F(HTTPThreadTest, PostsTheFileAsOnePartAndStoresTheAnswerByteForByte) {
 
     auto *probe = new THTTPThread; // the documented way to listen without OnTerminate
     bool finishedSeenAlive = false;
-    QObject::connect(probe, &QThread::finished, probe,
-                     [&] { finishedSeenAlive = probe->DataEvent != nullptr; });
+    std::string probeFailure = "the handler did not run";
+    QObject::connect(probe, &QThread::finished, probe, [&] {
+        finishedSeenAlive = probe->DataEvent != nullptr;
+        probeFailure = probe->ErrorEvent ? probe->ErrorEvent->Message : "";
+    });
     QEventLoop loop;
     QObject::connect(probe, &QObject::destroyed, &loop, &QEventLoop::quit);
     QTimer::singleShot(60000, &loop, &QEventLoop::quit);
     probe->SendPacket(Request, Path("probe.in"), peer.Url("/sync"));
     loop.exec();
-    EXPECT_TRUE(finishedSeenAlive);
+    EXPECT_TRUE(finishedSeenAlive) << probeFailure;
     parts.clear();
 
     const Outcome outcome = Run(peer.Url("/sync"));
