@@ -1,7 +1,7 @@
-#include "AppDirFixture.h"
 #include "common/FileUtils.h"
 #include "common/LogUtils.h"
 #include "common/TimeUtils.h"
+#include "support/AppDirFixture.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "AppDirFixture.h"
-#include "common/FileUtils.h"
 #include "common/ProcessUtils.h"
+#include "common/FileUtils.h"
+#include "support/AppDirFixture.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "AppDirFixture.h"
 #include "common/FileUtils.h"
 #include "common/TSecureFileStream.h"
 #include "common/TXOREncryptor.h"
+#include "support/AppDirFixture.h"
 
 #include <gtest/gtest.h>
 #include <numeric>

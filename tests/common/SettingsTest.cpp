@@ -1,8 +1,8 @@
-#include "AppDirFixture.h"
 #include "common/FileUtils.h"
 #include "common/TExtIniFile.h"
 #include "common/TSecureFileStream.h"
 #include "common/TXOREncryptor.h"
+#include "support/AppDirFixture.h"
 
 #include <QCoreApplication>
 #include <QDir>

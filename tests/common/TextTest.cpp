@@ -1,6 +1,6 @@
-#include "AppDirFixture.h"
 #include "common/Convert.h"
 #include "common/CyrillicRefs.h"
+#include "support/AppDirFixture.h"
 
 #include <gtest/gtest.h>
 
