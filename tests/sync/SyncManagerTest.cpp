@@ -127,6 +127,11 @@ struct OnlineCase {
     bool ThrowingListener = false;
 };
 
+// gtest names the failing case by this instead of dumping the object's bytes.
+void PrintTo(const OnlineCase &c, std::ostream *os) {
+    *os << c.Name;
+}
+
 std::string Accepted(const std::string &stamp, const std::string &sessionId,
                      const std::string &sections) {
     return MakePacket(AnswerXml("true", stamp, sessionId, "42", sections));

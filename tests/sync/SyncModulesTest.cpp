@@ -113,6 +113,14 @@ struct UpdateCase {
     std::vector<std::pair<std::string, std::string>> Stored; // name, bytes in "updates/"
 };
 
+void PrintTo(const UpdateCase &c, std::ostream *os) {
+    *os << c.Name;
+}
+
+void PrintTo(const CredentialsCase &c, std::ostream *os) {
+    *os << c.Name;
+}
+
 class UpdateAnswerTest : public SyncTest, public ::testing::WithParamInterface<UpdateCase> {};
 
 TEST_P(UpdateAnswerTest, StoresDeliveredPackagesAndAnnouncesTheOutcome) {
