@@ -120,10 +120,10 @@ void TSyncManager::SyncOnline() {
     if (Thread)
         return;
     SavedState = State;
-    SetState(3);
     RequestFile.clear();
     ResponseFile.clear();
     try {
+        SetState(3);
         TAppConfig &config = TAppConfig::Instance();
         if (!QDir().mkpath(FromCp1251(config.TempPath)))
             throw EFCreateError("Cannot create " + config.TempPath);
@@ -181,6 +181,8 @@ void TSyncManager::OnThreadTerminate(THTTPThread *thread) {
     } catch (const std::exception &error) {
         // Nothing may leave a completion handler; the log keeps what went wrong.
         WriteLog(2, std::string("TSyncManager::OnThreadTerminate ") + error.what());
+    } catch (...) {
+        WriteLog(2, "TSyncManager::OnThreadTerminate");
     }
     if (State == 3) {
         try {

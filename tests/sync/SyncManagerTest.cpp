@@ -125,6 +125,7 @@ struct OnlineCase {
     const char *LastSuccessSessionId;
     const char *Logged; // a text the log must hold, or nullptr
     bool ThrowingListener = false;
+    bool TempIsAFile = false; // "temp" cannot be made a folder: the request cannot be written
 };
 
 // gtest names the failing case by this instead of dumping the object's bytes.
@@ -159,6 +160,8 @@ TEST_P(OnlineOutcomeTest, EndsInItsStateWithTheExchangeFilesRemoved) {
     });
     SetPlain("SyncURL", c.Answer ? peer.Url() : ClosedUrl());
     TSyncManager &manager = Start();
+    if (c.TempIsAFile)
+        WriteFile(Path("temp"), "");
     if (c.ThrowingListener)
         manager.DeclareEvent(evNotify, &OnlineOutcomeTest::OnNotifyThrow, this);
     manager.RequireSync();
@@ -241,6 +244,15 @@ INSTANTIATE_TEST_SUITE_P(
                    "7",
                    "3",
                    "listener failed",
+                   true},
+        OnlineCase{"RequestCannotBeWritten",
+                   nullptr,
+                   {"network 0 TSyncManager::SyncOnline", "state 3->1"},
+                   1,
+                   "7",
+                   "3",
+                   "TSyncManager::SyncOnline",
+                   false,
                    true}),
     [](const auto &info) { return std::string(info.param.Name); });
 
