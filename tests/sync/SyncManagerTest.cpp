@@ -78,6 +78,8 @@ TEST_F(SyncTest, FullOnlineExchangeStoresUpdatesAndBookkeeping) {
 
     manager.SyncOnline();
     EXPECT_EQ(manager.GetState(), 3);
+    EXPECT_EQ(Secure("LastSMState"), "3"); // what a program ended now would find at its start
+    manager.SyncOnline();                  // already running: ignored
     ASSERT_TRUE(WaitForExchange(manager));
 
     EXPECT_EQ(Events.Lines,
@@ -255,6 +257,28 @@ INSTANTIATE_TEST_SUITE_P(
                    false,
                    true}),
     [](const auto &info) { return std::string(info.param.Name); });
+
+// The support system derives from the manager and takes part in the failure handling.
+class ExtendedManager : public TSyncManager {
+public:
+    using TSyncManager::TSyncManager;
+    void HandleExchangeError(TFEvent *event) override {
+        Seen.push_back(event->Name + " " + std::to_string(GetState()));
+        TSyncManager::HandleExchangeError(event);
+        Seen.push_back("after " + std::to_string(GetState()));
+    }
+    std::vector<std::string> Seen;
+};
+
+TEST_F(AppDirTest, AFailedPostReachesTheDerivedErrorHandling) {
+    TAppConfig::Instance().WriteString("SyncURL", ClosedUrl(), false);
+    TAppConfig::Instance().WriteString("LastSMState", "2", true);
+    ExtendedManager manager("velmora_1_1");
+    manager.SyncOnline();
+    ASSERT_TRUE(WaitForExchange(manager));
+    EXPECT_EQ(manager.Seen, (std::vector<std::string>{"1002 3", "after 2"}));
+    EXPECT_EQ(manager.GetState(), 2);
+}
 
 TEST_F(SyncTest, UnknownAndFailedSectionsDoNotStopTheOthers) {
     // The sections after the failing ones were applied all the same.
