@@ -135,6 +135,8 @@ std::string Post(const std::string &url, const std::string &requestFile,
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    // Packets run to megabytes; larger reads from disk mean fewer trips through the callbacks.
+    curl_easy_setopt(curl, CURLOPT_UPLOAD_BUFFERSIZE, 512L * 1024);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(THTTPThread::ConnectTimeoutMs));
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeader);
@@ -161,9 +163,16 @@ std::string Post(const std::string &url, const std::string &requestFile,
         curl_easy_setopt(curl, CURLOPT_PROXY, "");
     }
 
+    // libcurl would take port 0 for "its default" (1080) and quietly go elsewhere than the user
+    // set; the proxy dialog starts at 0, so that is the likely slip. An empty host means no proxy.
+    const bool badProxyPort =
+        proxy && !proxy->Host.empty() && (proxy->Port < 1 || proxy->Port > 65535);
+
     std::string failure;
     if (fileResult != CURLE_OK) {
         failure = "Cannot open file \"" + requestFile + "\"";
+    } else if (badProxyPort) {
+        failure = "Invalid proxy port " + std::to_string(proxy->Port);
     } else {
         const CURLcode result = curl_easy_perform(curl);
         long status = 0;

@@ -291,6 +291,17 @@ TEST_F(HTTPThreadTest, ProxyGetsTheAbsoluteRequestAndCredentialsOnlyWithUseAuth)
     }
 }
 
+TEST_F(HTTPThreadTest, AProxyPortOutsideTheTcpRangeIsAFailedPost) {
+    for (const int port : {0, -1, 65536}) {
+        SCOPED_TRACE(port);
+        auto parameters = std::make_unique<TProxyParameters>();
+        parameters->Host = "127.0.0.1";
+        parameters->Port = port;
+        const Outcome outcome = Run("http://127.0.0.1:1/sync", std::move(parameters));
+        ExpectFailure(outcome, "(Invalid proxy port " + std::to_string(port) + ")");
+    }
+}
+
 TEST_F(HTTPThreadTest, ProxyVariablesOfTheEnvironmentDoNotDivertADirectPost) {
     LoopbackPeer peer;
     peer.Server->Post("/sync", [](const httplib::Request &, httplib::Response &reply) {
