@@ -11,8 +11,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QObject>
-#include <QThread>
 #include <utility>
 
 namespace {
@@ -38,8 +36,7 @@ const char kStateKey[] = "LastSMState";
 } // namespace
 
 TSyncManager::TSyncManager(std::string appName)
-    : TStateObject(0), AppName(std::move(appName)), SavedState(0),
-      Receiver(std::make_unique<QObject>()) {
+    : TStateObject(0), AppName(std::move(appName)), SavedState(0) {
     int32_t state = TAppConfig::Instance().ReadInteger(kStateKey, 0, true);
     // The program ended while an online exchange was running: its answer is lost, so another
     // exchange is due.
@@ -49,7 +46,11 @@ TSyncManager::TSyncManager(std::string appName)
     SetState(state);
 }
 
-TSyncManager::~TSyncManager() = default;
+TSyncManager::~TSyncManager() {
+    // A worker still running outlives the manager; it must not call back into it.
+    if (Thread)
+        Thread->OnTerminate = nullptr;
+}
 
 void TSyncManager::SetState(int32_t newState) {
     TStateObject::SetState(newState);
@@ -140,8 +141,10 @@ void TSyncManager::SyncOnline() {
         auto *thread = new THTTPThread();
         if (proxy)
             thread->SetProxy(std::move(proxy));
-        QObject::connect(thread, &QThread::finished, Receiver.get(),
-                         [this, thread] { OnThreadTerminate(thread); });
+        // The worker's own completion handler calls this before the object deletes itself. A
+        // separate connection to finished would not do: it is queued independently, and the
+        // object may already be gone when it is delivered.
+        thread->OnTerminate = [this](THTTPThread *done) { OnThreadTerminate(done); };
         Thread = thread;
         thread->SendPacket(RequestFile, ResponseFile, url);
     } catch (const std::exception &error) {

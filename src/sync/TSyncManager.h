@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-class QObject;
 class THTTPThread;
 class TSyncData;
 class TSyncModule;
@@ -80,7 +79,4 @@ private:
     void StoreBookkeeping(const TSyncData &answer);
     void FailExchange(TFEvent *event);
     void RemoveExchangeFiles();
-
-    // Receives the worker's finished signal on the thread that owns the manager.
-    std::unique_ptr<QObject> Receiver;
 };

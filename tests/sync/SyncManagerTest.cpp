@@ -2,7 +2,10 @@
 
 #include "common/TAppConfig.h"
 #include "sync/TSyncData.h"
+#include "transport/THTTPThread.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -268,6 +271,7 @@ public:
         Seen.push_back("after " + std::to_string(GetState()));
     }
     std::vector<std::string> Seen;
+    THTTPThread *Worker() const { return Thread; }
 };
 
 TEST_F(AppDirTest, AFailedPostReachesTheDerivedErrorHandling) {
@@ -278,6 +282,29 @@ TEST_F(AppDirTest, AFailedPostReachesTheDerivedErrorHandling) {
     ASSERT_TRUE(WaitForExchange(manager));
     EXPECT_EQ(manager.Seen, (std::vector<std::string>{"1002 3", "after 2"}));
     EXPECT_EQ(manager.GetState(), 2);
+}
+
+TEST_F(AppDirTest, AManagerGoneDuringAnExchangeIsNotCalledBackAndTheNextStartResumes) {
+    LoopbackPeer peer([](const std::string &request) {
+        return MakePacket(
+            AnswerXml("true", SyncTest::HeaderOf(request, "sessionTimeStamp"), "1", "1", ""));
+    });
+    TAppConfig::Instance().WriteString("SyncURL", peer.Url(), false);
+    bool workerGone = false;
+    {
+        ExtendedManager manager("velmora_1_1");
+        manager.SyncOnline();
+        ASSERT_NE(manager.Worker(), nullptr);
+        QObject::connect(manager.Worker(), &QObject::destroyed, [&] { workerGone = true; });
+    }
+    QDeadlineTimer deadline(30000);
+    while (!workerGone && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_TRUE(workerGone);
+    EXPECT_EQ(TAppConfig::Instance().ReadString("LastSMState", "", true), "3");
+    EXPECT_EQ(TSyncManager("velmora_1_1").GetState(), 1);
 }
 
 TEST_F(SyncTest, UnknownAndFailedSectionsDoNotStopTheOthers) {

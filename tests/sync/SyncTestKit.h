@@ -110,11 +110,14 @@ protected:
     std::string Plain(const std::string &key);
     void SetSecure(const std::string &key, const std::string &value);
     void SetPlain(const std::string &key, const std::string &value);
+
+public:
     // The module section names of a request packet, in order.
     static std::vector<std::string> SectionsOf(const std::string &requestPacket);
     // The request's header value of that name.
     static std::string HeaderOf(const std::string &requestPacket, const char *name);
 
+protected:
     TMessengerModule Messenger;
     TErrorReportModule ErrorReport;
     TApplicationUpdateModule Update;
