@@ -6,6 +6,7 @@
 #include "sync/TSyncData.h"
 
 #include <QDir>
+#include <QFile>
 #include <QString>
 #include <utility>
 #include <vector>
@@ -19,6 +20,25 @@ void TApplicationUpdateModule::FillRequest(pugi::xml_node section, TSyncData &) 
 bool TApplicationUpdateModule::IsSafeFileName(const std::string &name) {
     return !name.empty() && name != "." && name != ".." &&
            name.find_first_of("/\\:") == std::string::npos;
+}
+
+void TApplicationUpdateModule::Store(TSyncData &answer, int32_t id, const std::string &target) {
+    // The installer takes every "*.zip" in the folder and retries a broken one at every start,
+    // holding back all packages after it; so a package is written under a name it ignores and
+    // gets its own name only when it is complete. A failed write leaves nothing behind.
+    const std::string part = target + ".part";
+    QFile::remove(FromCp1251(part));
+    try {
+        answer.SaveFile(id, part);
+        if (QFile::exists(FromCp1251(part))) { // nothing is written for an id the packet lacks
+            QFile::remove(FromCp1251(target));
+            if (!QFile::rename(FromCp1251(part), FromCp1251(target)))
+                throw EFCreateError("Cannot create file \"" + target + "\"");
+        }
+    } catch (...) {
+        QFile::remove(FromCp1251(part));
+        throw;
+    }
 }
 
 void TApplicationUpdateModule::ProcessResponse(pugi::xml_node section, TSyncData &answer) {
@@ -41,7 +61,7 @@ void TApplicationUpdateModule::ProcessResponse(pugi::xml_node section, TSyncData
             throw EFCreateError("Cannot create " + folder);
         int32_t count = 0;
         for (const auto &[id, name] : files) {
-            answer.SaveFile(id, folder + name);
+            Store(answer, id, folder + name);
             ++count;
         }
         DispatchEvent(new TAppUpdateEvent(evData, count));

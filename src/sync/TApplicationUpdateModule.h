@@ -29,4 +29,8 @@ public:
     // Whether a file name from the server may be joined to the updates folder: a plain name
     // that stays inside it.
     static bool IsSafeFileName(const std::string &name);
+
+private:
+    // Extracts one attachment to target, all or nothing.
+    static void Store(TSyncData &answer, int32_t id, const std::string &target);
 };

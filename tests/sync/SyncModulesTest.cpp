@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace synctest;
 
@@ -175,6 +177,51 @@ INSTANTIATE_TEST_SUITE_P(
                    {}},
         UpdateCase{"RefusedWithoutMessage", "<actionResult/>", {}, {"update-error 0 "}, {}}),
     [](const auto &info) { return std::string(info.param.Name); });
+
+// Lets no file of this process grow beyond a size while it lives, as a full disk would.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        OldHandler = std::signal(SIGXFSZ, SIG_IGN); // a failed write, not the end of the process
+        getrlimit(RLIMIT_FSIZE, &Old);
+        rlimit limited = Old;
+        limited.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &Old);
+        std::signal(SIGXFSZ, OldHandler);
+    }
+
+private:
+    rlimit Old{};
+    void (*OldHandler)(int) = nullptr;
+};
+
+TEST_F(SyncTest, APackageThatCannotBeWrittenWholeIsNotLeftBehind) {
+    TSyncManager &manager = Start();
+    manager.SaveOutgoingPacket(Path("request.out"));
+    Events.Lines.clear();
+    const std::string small(1000, 'a');
+    const std::string large(300 * 1024, 'b');
+    const std::string sections =
+        "<module type=\"ApplicationUpdateModule\"><actionResult>hasUpdates</actionResult>"
+        "<file id=\"0\" name=\"a.zip\" size=\"1000\"/><file id=\"1\" name=\"b.zip\" size=\"" +
+        std::to_string(large.size()) + "\"/></module>";
+    WriteFile(Path("answer.in"),
+              MakePacket(AnswerXml("true", Secure("LastSessionTimeStamp"), "9", "42", sections),
+                         {small, large}));
+    {
+        FileSizeLimit disk(100 * 1024); // fills up while "b.zip" is written
+        manager.ReceiveIncomePacket(Path("answer.in"));
+    }
+    ASSERT_EQ(Events.Lines.size(), 2u);
+    EXPECT_EQ(Events.Lines[0].rfind("notify ApplicationUpdateModule : ", 0), 0u) << Events.Lines[0];
+    EXPECT_EQ(Events.Lines[1], "state 2->0");
+    // The installer would retry a truncated "b.zip" at every start and install nothing after it.
+    EXPECT_EQ(Entries(Path("updates")), std::vector<std::string>{"a.zip"});
+    EXPECT_EQ(ReadFile(Path("updates/a.zip")), small);
+}
 
 class UnsafeNameTest : public SyncTest, public ::testing::WithParamInterface<std::string> {};
 
