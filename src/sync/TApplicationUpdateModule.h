@@ -1,0 +1,36 @@
+#pragma once
+
+#include "common/TFEventDispatcher.h"
+#include "sync/TSyncModule.h"
+
+#include <cstdint>
+#include <string>
+
+// "0" on the update module: the server delivered Count update packages, now in "updates/".
+class TAppUpdateEvent : public TFEvent {
+public:
+    TAppUpdateEvent(std::string name, int32_t count) : TFEvent(std::move(name)), Count(count) {}
+
+    int32_t Count;
+};
+
+// Reports the installed version and stores the update packages the server delivers in
+// AppPath + "updates/". Announces on its own dispatcher: TAppUpdateEvent ("0") when packages
+// arrived, TErrorEvent ("1001", code 0) when the server refused the update request.
+class TApplicationUpdateModule : public TFEventDispatcher, public TSyncModule {
+public:
+    bool IsActive() override { return true; }
+    void FillRequest(pugi::xml_node section, TSyncData &request) override;
+    // A section that names an update file unsafely ("", ".", "..", or with "/", "\" or ":") is
+    // refused as a whole before any of its files is written.
+    void ProcessResponse(pugi::xml_node section, TSyncData &answer) override;
+    std::string GetName() override { return "ApplicationUpdateModule"; }
+
+    // Whether a file name from the server may be joined to the updates folder: a plain name
+    // that stays inside it.
+    static bool IsSafeFileName(const std::string &name);
+
+private:
+    // Extracts one attachment to target, all or nothing.
+    static void Store(TSyncData &answer, int32_t id, const std::string &target);
+};
