@@ -33,20 +33,6 @@ std::string Header(const std::string &xml) {
     return "Protocol-Version=1.0\nXML-Length=" + std::to_string(xml.size()) + "\n";
 }
 
-void WriteBytes(const std::string &path, const std::string &bytes) {
-    QFile file(FromCp1251(path));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(file.write(bytes.data(), qint64(bytes.size())), qint64(bytes.size()));
-}
-
-std::string ReadBytes(const std::string &path) {
-    QFile file(FromCp1251(path));
-    if (!file.open(QIODevice::ReadOnly))
-        return "<missing>";
-    const QByteArray bytes = file.readAll();
-    return std::string(bytes.constData(), std::size_t(bytes.size()));
-}
-
 bool Exists(const std::string &path) {
     return QFile::exists(FromCp1251(path));
 }
