@@ -1,8 +1,12 @@
 #include "GuiFixture.h"
 
+#include "common/TAppConfig.h"
+#include "support/SyncTestKit.h"
 #include "support_ui/TAppStatePanel.h"
+#include "sync/TAppSupportSystem.h"
 
 #include <QLayout>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 
@@ -45,6 +49,33 @@ TEST_F(GuiTest, SupportStripSitsOnTopAndLeavesTheWholeCalculatorUncovered) {
         }
     }
     Window().PageControl1->setCurrentIndex(0);
+}
+
+} // namespace
+
+namespace {
+
+// Closing the window ends the program: an exchange still running is aborted at once, nothing of
+// it comes back afterwards, and the next start finds an exchange required.
+TEST_F(GuiTest, ClosingTheWindowDuringAnExchangeAbortsItAndLeavesItRequired) {
+    synctest::SilentPeer peer;
+    TAppConfig &config = TAppConfig::Instance();
+    config.WriteString("SyncURL", peer.Url(), false);
+    config.WriteBool("UserInfoEntered", true, true);
+    TAppSupportSystem &support = TAppSupportSystem::Instance();
+    support.RequireSync();
+    QTest::mouseClick(Window().AppStatePanel->AvailableActionButton, Qt::LeftButton);
+    ASSERT_EQ(support.GetState(), 3);
+    QTest::qWait(100); // the worker connects and sends
+
+    EXPECT_TRUE(Window().close());
+    EXPECT_FALSE(support.ExchangeRunning());
+    QTest::qWait(100); // an aborted worker's completion would arrive now
+    EXPECT_EQ(config.ReadInteger("LastSMState", -1, true), 3);
+    EXPECT_TRUE(Messages().isEmpty());
+
+    TAppSupportSystem::ResetInstance();
+    EXPECT_EQ(TAppSupportSystem::Instance().GetState(), 1);
 }
 
 } // namespace
