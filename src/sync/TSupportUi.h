@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+// What the application support system needs from the user interface: its three message boxes
+// and the modal forms it opens. The support system lives below the widgets, so it reaches them
+// only through this interface; the program installs the widget implementation
+// (support_ui/TWidgetSupportUi.h), tests install a fake. Texts are code page 1251.
+//
+// Every call is modal: it returns when the user has closed the box or form.
+class TSupportUi {
+public:
+    enum class TButtons { Ok, OkCancel };
+    enum class TButton { Ok, Cancel };
+
+    virtual ~TSupportUi() = default;
+
+    // A message box with the text, the caption and the button set; the button pressed. Closing a
+    // box with a choice any other way counts as Cancel.
+    virtual TButton ShowMessage(const std::string &text, const std::string &caption,
+                                TButtons buttons) = 0;
+    // The user information form (contact data), modal, owned by the main window.
+    virtual void ShowUserInfoForm() = 0;
+    // The offline synchronisation wizard, modal, owned by the main window.
+    virtual void ShowOfflineWizard() = 0;
+    // The support dialog that the state panel's icon opens, modal, owned by the main window.
+    virtual void ShowAppSupportForm() = 0;
+};

@@ -1,0 +1,75 @@
+// A support server on 127.0.0.1 for trying the installed program by hand:
+//   velmora_support_peer <installed program's directory> [version to deliver, default 1.1]
+// It prepares the installation for an exchange (installed version 1.0, an exchange required,
+// contact data entered, the first start behind, "SyncURL" pointing here), then answers every
+// request with an update package to the given version, and prints what it received. Ends on
+// Enter or when stdin closes.
+#include "common/Cp1251.h"
+#include "common/TAppConfig.h"
+#include "support/PackageKit.h"
+#include "support/SyncTestKit.h"
+#include "sync/TUserInfoModule.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+int main(int argc, char *argv[]) {
+    QCoreApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s <application directory> [version]\n", argv[0]);
+        return 2;
+    }
+    const std::string version = argc > 2 ? argv[2] : "1.1";
+    std::string appPath = ToCp1251(QDir(QString::fromLocal8Bit(argv[1])).absolutePath());
+    if (appPath.back() != '/')
+        appPath += '/';
+    TAppConfig &config = TAppConfig::Instance();
+    config.Init(appPath);
+
+    QTemporaryDir scratch;
+    const std::string zip = scratch.path().toStdString() + "/update.zip";
+    packagekit::WriteZip(
+        zip, {{"mess.dat", packagekit::MessDat("1", "1.0", version)},
+              {"todo.bat", "#!/bin/sh\necho \"update " + version + " installed into $1\"\n"}});
+    const std::string package = packagekit::ReadFile(zip);
+
+    synctest::LoopbackPeer peer([&](const std::string &request) {
+        std::printf("request of %zu bytes from %s, sections:", request.size(),
+                    synctest::SyncTest::HeaderOf(request, "appName").c_str());
+        for (const std::string &section : synctest::SyncTest::SectionsOf(request))
+            std::printf(" %s", section.c_str());
+        std::printf("\n");
+        std::fflush(stdout);
+        const std::string sections =
+            "<module type=\"ApplicationUpdateModule\"><actionResult>hasUpdates</actionResult>"
+            "<file id=\"0\" name=\"update_" +
+            version + ".zip\" size=\"" + std::to_string(package.size()) +
+            "\"/></module><module type=\"UserInfoModule\"><actionResult>true</actionResult>"
+            "</module>";
+        return synctest::MakePacket(
+            synctest::AnswerXml("true", synctest::SyncTest::HeaderOf(request, "sessionTimeStamp"),
+                                "1", "1001", sections),
+            {package});
+    });
+
+    config.WriteString("SyncURL", peer.Url(), false);
+    config.WriteString("ApplicationVersion", "1.0", false);
+    config.WriteInteger("LastSMState", 1, true);
+    config.WriteBool("firstLaunch", false, true);
+    config.WriteBool("UserInfoEntered", true, true);
+    for (const char *key : TUserInfoModule::ContactKeys)
+        config.WriteString(key, ToCp1251(QStringLiteral("проба")), true);
+    config.WriteString("eMail", "test@example.org", true);
+
+    std::printf("serving %s; installation %s prepared (version 1.0, exchange required)\n",
+                peer.Url().c_str(), appPath.c_str());
+    std::fflush(stdout);
+    std::string line;
+    std::getline(std::cin, line);
+    return 0;
+}
