@@ -40,6 +40,9 @@ struct Exchange {
     Clock::time_point LastMove = Clock::now();
     std::chrono::milliseconds StallLimit{120000};
     bool Stalled = false;
+    // Set from the user-interface thread when the program ends during the exchange.
+    const std::atomic<bool> *AbortRequested = nullptr;
+    bool Aborted = false;
 };
 
 bool IsSuccess(long status) {
@@ -82,6 +85,10 @@ size_t OnBody(char *data, size_t size, size_t count, void *user) {
 // exchange for ever: the reference client has no read time-out.
 int OnProgress(void *user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded) {
     auto *exchange = static_cast<Exchange *>(user);
+    if (exchange->AbortRequested && exchange->AbortRequested->load()) {
+        exchange->Aborted = true;
+        return 1;
+    }
     const Clock::time_point now = Clock::now();
     if (downloaded != exchange->Downloaded || uploaded != exchange->Uploaded) {
         exchange->Downloaded = downloaded;
@@ -104,7 +111,8 @@ bool HasHttpScheme(const std::string &url) {
 
 // The post itself; returns an empty text on success, else the failure's message.
 std::string Post(const std::string &url, const std::string &requestFile,
-                 const TProxyParameters *proxy, TFileStream &response, int stallTimeoutMs) {
+                 const TProxyParameters *proxy, TFileStream &response, int stallTimeoutMs,
+                 const std::atomic<bool> &abortRequested) {
     // libcurl would guess "http://" for an address without a scheme, and the default "SyncURL"
     // is "0"; only an explicit http or https address is posted to.
     if (!HasHttpScheme(url))
@@ -117,6 +125,7 @@ std::string Post(const std::string &url, const std::string &requestFile,
     exchange.Curl = curl;
     exchange.Response = &response;
     exchange.StallLimit = std::chrono::milliseconds(stallTimeoutMs);
+    exchange.AbortRequested = &abortRequested;
     char errorText[CURL_ERROR_SIZE] = {};
 
     // The part's content type comes from the MIME table by the file's extension.
@@ -193,6 +202,8 @@ std::string Post(const std::string &url, const std::string &requestFile,
             // Found"); redirects are not followed and count as failures too.
             failure = exchange.StatusLine.empty() ? "HTTP status " + std::to_string(status)
                                                   : exchange.StatusLine;
+        } else if (exchange.Aborted) {
+            failure = "Aborted";
         } else if (exchange.Stalled) {
             failure = "Read timed out: no data moved for " +
                       (stallTimeoutMs % 1000 == 0 ? std::to_string(stallTimeoutMs / 1000) + " s"
@@ -241,6 +252,10 @@ void THTTPThread::SetProxy(std::unique_ptr<TProxyParameters> parameters) {
     Proxy = std::move(parameters);
 }
 
+void THTTPThread::Abort() {
+    AbortRequested = true;
+}
+
 void THTTPThread::SendPacket(const std::string &requestFile, const std::string &responseFile,
                              const std::string &url) {
     RequestFile = requestFile;
@@ -267,7 +282,7 @@ void THTTPThread::Execute() {
         // The response file exists after every run, empty when no answer was stored. When it
         // cannot be created, nothing is posted: the answer would have nowhere to go.
         TFileStream response(ResponseFile, fmCreate);
-        failure = Post(Url, RequestFile, Proxy.get(), response, StallTimeoutMs);
+        failure = Post(Url, RequestFile, Proxy.get(), response, StallTimeoutMs, AbortRequested);
     } catch (const std::exception &error) {
         failure = error.what();
         if (failure.empty())

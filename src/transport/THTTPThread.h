@@ -5,6 +5,7 @@
 
 #include <QThread>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -33,6 +34,11 @@ public:
     // Stores the three texts and starts the thread.
     void SendPacket(const std::string &requestFile, const std::string &responseFile,
                     const std::string &url);
+
+    // Ends a running transfer soon (within libcurl's next progress call) on the error path with
+    // the failure "Aborted". Safe from any thread; used when the program ends during an exchange.
+    void Abort();
+    std::atomic<bool> AbortRequested{false};
 
     // The thread body (run() calls it). Public so a test can run one exchange synchronously.
     void Execute();

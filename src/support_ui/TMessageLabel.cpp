@@ -1,0 +1,32 @@
+#include "support_ui/TMessageLabel.h"
+
+#include <QTimer>
+
+TMessageLabel::TMessageLabel(QWidget *parent, int interval)
+    : QLabel(parent), interval_(interval), timer_(new QTimer(this)) {
+    timer_->setInterval(interval_);
+    connect(timer_, &QTimer::timeout, this, &TMessageLabel::ShowNext);
+}
+
+void TMessageLabel::AddMessage(const QString &text) {
+    queue_.enqueue(text);
+    // A message that arrives while another is showing waits for its turn; restarting the timer
+    // would cut the current one short.
+    if (!timer_->isActive()) {
+        timer_->start();
+        ShowNext();
+    }
+}
+
+void TMessageLabel::ShowNext() {
+    if (!queue_.isEmpty()) {
+        setText(queue_.dequeue());
+    } else if (timer_->isActive()) {
+        timer_->stop();
+        clear();
+    }
+}
+
+bool TMessageLabel::IsShowing() const {
+    return timer_->isActive();
+}
