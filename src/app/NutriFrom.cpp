@@ -7,6 +7,10 @@
 #include "common/LogUtils.h"
 #include "common/TAppConfig.h"
 #include "updater/TUpdater.h"
+#include "app/SupportForms.h"
+#include "support_ui/TAppStatePanel.h"
+#include "support_ui/TWidgetSupportUi.h"
+#include "sync/TAppSupportSystem.h"
 #include "widgets/Dialogs.h"
 #include "widgets/WindowSetup.h"
 
@@ -88,7 +92,8 @@ TNutriFrom::TNutriFrom(QWidget *parent) : QWidget(parent) {
     setWindowTitle(QStringLiteral("Клиническое питание новорожденных ver1.1"));
     // Fixed single border, system menu and minimise box; no maximise.
     SetUpFixedWindow(*this,
-                     {Qt::Window, TitleButtons::MinimiseAndClose, ProgramFont(), {688, 609}});
+                     {Qt::Window, TitleButtons::MinimiseAndClose, ProgramFont(),
+                      {CalculatorWidth, CalculatorHeight + TAppStatePanel::PanelHeight}});
 
     CreateControls();
     CreatePrintCommands();
@@ -100,11 +105,28 @@ TNutriFrom::TNutriFrom(QWidget *parent) : QWidget(parent) {
     FormCreate();
 }
 
-TNutriFrom::~TNutriFrom() = default;
+TNutriFrom::~TNutriFrom() {
+    EndSupportServices();
+}
+
+void TNutriFrom::closeEvent(QCloseEvent *event) {
+    // The program ends with this window: an exchange still running is abandoned now, before the
+    // event loop stops, so the exit neither hangs on the transfer nor crashes in its completion.
+    if (TAppSupportSystem::HasInstance())
+        TAppSupportSystem::Instance().Shutdown();
+    QWidget::closeEvent(event);
+}
+
+void TNutriFrom::EndSupportServices() {
+    if (TAppSupportSystem::HasInstance())
+        TAppSupportSystem::Instance().Shutdown();
+    if (TAppSupportSystem::Ui() == supportUi_.get())
+        TAppSupportSystem::InstallUi(nullptr);
+}
 
 // Services that start with the window before it is first used: the settings take the
-// application directory, then pending update packages are installed. The support strip will take
-// its place at index 0 of MainLayout.
+// application directory, pending update packages are installed, then the support strip comes up
+// with the support system behind it.
 void TNutriFrom::StartSupportServices() {
     TAppConfig::Instance().Init();
     // A settings file that cannot be written must not keep the doctor from the calculator: the
@@ -114,6 +136,17 @@ void TNutriFrom::StartSupportServices() {
     } catch (const std::exception &error) {
         WriteLog(2, ToCp1251(QStringLiteral("Ошибка установки обновлений: ")) + error.what());
     }
+
+    // The support system asks for the contact data while it is being created on the first
+    // start, so its boxes and forms must be in place before the strip creates it.
+    supportUi_ = std::make_unique<TWidgetSupportUi>(this, AppSupportForms());
+    TAppSupportSystem::InstallUi(supportUi_.get());
+    // Across the whole width above the calculator, which keeps its own area below the strip.
+    AppStatePanel = new TAppStatePanel(this);
+    AppStatePanel->setGeometry(0, 0, width(), TAppStatePanel::PanelHeight);
+    const QMargins margins = MainLayout->contentsMargins();
+    MainLayout->setContentsMargins(margins.left(), margins.top() + TAppStatePanel::PanelHeight,
+                                   margins.right(), margins.bottom());
 }
 
 void TNutriFrom::BindInputFields() {

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -24,6 +25,8 @@ class QTabWidget;
 class QToolButton;
 class TPrintCommands;
 class TPrintForm;
+class TAppStatePanel;
+class TWidgetSupportUi;
 class QVBoxLayout;
 
 // The calculator's main window: the weight row, "Новый расчет", "Авторы" and five tabs of fields.
@@ -61,6 +64,12 @@ public:
     QToolButton *PrintBtn = nullptr;
     // The section choice asked before every print, preview or PDF; kept for the run.
     TPrintForm *PrintForm = nullptr;
+    // The support strip across the top, above the weight row.
+    TAppStatePanel *AppStatePanel = nullptr;
+
+    // The calculator's own area below the support strip (the size its layout was made for).
+    static constexpr int CalculatorWidth = 688;
+    static constexpr int CalculatorHeight = 609;
 
 public slots:
     void ClearBtnClick();
@@ -74,6 +83,7 @@ public slots:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -87,6 +97,7 @@ private:
     velmora::PrintContext PrintContextNow() const;
     void BindInputFields();
     void StartSupportServices();
+    void EndSupportServices();
     void FormCreate();
     void FormShow();
 
@@ -112,6 +123,8 @@ private:
     TPrintCommands *printCommands_ = nullptr;
     bool returningFocus_ = false; // the leave check is putting the focus back
     ClickSwallower *clickSwallower_ = nullptr;
+    // The support system's boxes and forms, owned by this window; installed while it lives.
+    std::unique_ptr<TWidgetSupportUi> supportUi_;
 
     // Layout pieces later features add to: the top strip above the weight row belongs at index 0
     // of MainLayout; commands beside "Новый расчет" go into CommandRow.

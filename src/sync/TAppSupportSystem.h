@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class QTimer;
 class TFEvent;
@@ -99,6 +100,8 @@ public:
     // system (a window of a test, or the main window at the end) is never called again.
     void ForgetSubscriber(const void *subscriber);
 
+    // The registered modules, in registration order.
+    const std::vector<TSyncModule *> &RegisteredModules() const { return Modules; }
     bool IsInteractive() const { return Interactive; }
     QTimer *GetTimer() const { return Timer; }
 

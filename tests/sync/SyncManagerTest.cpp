@@ -1,4 +1,4 @@
-#include "SyncTestKit.h"
+#include "support/SyncTestKit.h"
 
 #include "common/TAppConfig.h"
 #include "sync/TSyncData.h"

@@ -1,4 +1,4 @@
-#include "SyncTestKit.h"
+#include "support/SyncTestKit.h"
 
 #include "common/Cp1251.h"
 #include "common/TAppConfig.h"

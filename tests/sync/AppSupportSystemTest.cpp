@@ -1,0 +1,435 @@
+#include "support/PackageKit.h"
+#include "support/SyncTestKit.h"
+#include "support/TemporaryAppDirectory.h"
+
+#include "common/TAppConfig.h"
+#include "sync/TAppSupportSystem.h"
+#include "sync/TSupportUi.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <stdexcept>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace synctest;
+
+namespace {
+
+using Button = TSupportUi::TButton;
+
+// Records every box and form the support system asks for, in order, and answers the boxes with a
+// choice from a queue (a box with a choice and no answer queued fails the test).
+class FakeUi : public TSupportUi {
+public:
+    std::vector<std::string> Calls;
+    std::deque<Button> Answers;
+    std::function<void()> OnUserInfoForm;
+    std::function<void()> OnOfflineWizard;
+
+    TButton ShowMessage(const std::string &text, const std::string &caption,
+                        TButtons buttons) override {
+        Calls.push_back("box " + caption + " | " + text);
+        if (buttons == TButtons::Ok)
+            return Button::Ok;
+        if (Answers.empty()) {
+            ADD_FAILURE() << "no answer queued for a box with a choice";
+            return Button::Cancel;
+        }
+        const Button answer = Answers.front();
+        Answers.pop_front();
+        return answer;
+    }
+    void ShowUserInfoForm() override {
+        Calls.push_back("user info form");
+        if (OnUserInfoForm)
+            OnUserInfoForm();
+    }
+    void ShowOfflineWizard() override {
+        Calls.push_back("offline wizard");
+        if (OnOfflineWizard)
+            OnOfflineWizard();
+    }
+    void ShowAppSupportForm() override { Calls.push_back("support form"); }
+};
+
+std::string Box(const std::string &caption, const std::string &text) {
+    return "box " + caption + " | " + text;
+}
+
+// A socket that listens and never accepts: the connection is made by the kernel, no answer ever
+// comes, so an exchange against it runs until it is aborted.
+class SilentPeer {
+public:
+    SilentPeer() {
+        socket_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (socket_ < 0 || ::bind(socket_, reinterpret_cast<sockaddr *>(&address), length) != 0 ||
+            ::listen(socket_, 4) != 0 ||
+            ::getsockname(socket_, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+            throw std::runtime_error("cannot listen on 127.0.0.1");
+        port_ = ntohs(address.sin_port);
+    }
+    ~SilentPeer() { ::close(socket_); }
+    std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/sync"; }
+
+private:
+    int socket_ = -1;
+    int port_ = 0;
+};
+
+// Runs the event loop until the condition holds (bounded); whether it came to hold.
+bool RunUntil(const std::function<bool()> &condition, int limitMs = 20000) {
+    QDeadlineTimer deadline(limitMs);
+    while (!condition() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return condition();
+}
+
+// Runs the event loop for a while, letting timers fire.
+void RunFor(int ms) {
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+// An update package as the server delivers it: a real archive with its control file and script.
+std::string Package(const std::string &from, const std::string &to, int exitCode = 0) {
+    QTemporaryDir dir;
+    const std::string path = dir.path().toStdString() + "/p.zip";
+    packagekit::WriteZip(path, {{"mess.dat", packagekit::MessDat("1", from, to)},
+                                {"todo.bat", packagekit::TodoScript(exitCode)}});
+    return packagekit::ReadFile(path);
+}
+
+// An answer that accepts the request and delivers the packages through the update module.
+std::string UpdateAnswer(const std::string &request, const std::vector<std::string> &packages) {
+    std::string files;
+    for (std::size_t i = 0; i < packages.size(); ++i)
+        files += "<file id=\"" + std::to_string(i) + "\" name=\"update_" + std::to_string(i) +
+                 ".zip\" size=\"" + std::to_string(packages[i].size()) + "\"/>";
+    const std::string sections =
+        "<module type=\"ApplicationUpdateModule\"><actionResult>hasUpdates</actionResult>" + files +
+        "</module>";
+    return MakePacket(
+        AnswerXml("true", SyncTest::HeaderOf(request, "sessionTimeStamp"), "5", "77", sections),
+        packages);
+}
+
+class AppSupportTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TAppSupportSystem::InstallUi(&Ui);
+        // Contact data entered and the first start behind, unless a test says otherwise.
+        SetSecure("firstLaunch", "false");
+        SetSecure("UserInfoEntered", "true");
+    }
+    void TearDown() override {
+        TAppSupportSystem::ResetInstance();
+        TAppSupportSystem::InstallUi(nullptr);
+        TAppSupportSystem::SetTimerIntervals(0, 0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    TAppSupportSystem &Start() {
+        TAppSupportSystem &support = TAppSupportSystem::Instance();
+        Events.Listen(support);
+        return support;
+    }
+    // The support system as a program started now would have it.
+    TAppSupportSystem &Restart() {
+        TAppSupportSystem::ResetInstance();
+        Events = EventLog();
+        return Start();
+    }
+    static void SetSecure(const std::string &key, const std::string &value) {
+        TAppConfig::Instance().WriteString(key, value, true);
+    }
+    static void SetPlain(const std::string &key, const std::string &value) {
+        TAppConfig::Instance().WriteString(key, value, false);
+    }
+    static std::string Secure(const std::string &key) {
+        return TAppConfig::Instance().ReadString(key, "", true);
+    }
+
+    TemporaryAppDirectory AppDir;
+    FakeUi Ui;
+    EventLog Events;
+};
+
+TEST_F(AppSupportTest, RegistersTheFiveModulesInOrderAndListensToTheUpdateModule) {
+    TAppSupportSystem &support = Start();
+    std::vector<std::string> names;
+    for (TSyncModule *module : support.RegisteredModules())
+        names.push_back(module->GetName());
+    EXPECT_EQ(names, (std::vector<std::string>{"MessengerModule", "ErrorReportModule",
+                                               "ApplicationUpdateModule", "UserInfoModule",
+                                               "DataReceiveModule"}));
+    auto *update = dynamic_cast<TFEventDispatcher *>(support.FindModule("ApplicationUpdateModule"));
+    ASSERT_NE(update, nullptr);
+    EXPECT_EQ(update->FindDeclaration(evData, &TAppSupportSystem::OnUpdatesReceived), 0);
+    EXPECT_EQ(update->FindDeclaration(evError, &TAppSupportSystem::OnUpdateRefused), 1);
+    EXPECT_EQ(support.GetTimer()->interval(), TAppSupportSystem::FirstCheckMs);
+    EXPECT_TRUE(support.GetTimer()->isActive());
+    EXPECT_TRUE(Ui.Calls.empty());
+}
+
+TEST_F(AppSupportTest, FirstStartAsksForContactDataOnceAndAgainBeforeAnExchangeWithoutThem) {
+    QFile::remove(AppDir.Path() + "sini.dat"); // a fresh installation
+    Start();
+    EXPECT_EQ(Ui.Calls, (std::vector<std::string>{"user info form"}));
+    EXPECT_EQ(Secure("firstLaunch"), "false"); // the user closed the form without entering
+
+    Ui.Calls.clear();
+    TAppSupportSystem &support = Restart();
+    EXPECT_TRUE(Ui.Calls.empty());
+
+    // Still no contact data: the user is asked again, and nothing is sent without them.
+    support.RequireSync();
+    support.StartSync(true);
+    EXPECT_EQ(Ui.Calls, (std::vector<std::string>{"user info form"}));
+    EXPECT_EQ(support.GetState(), 1);
+    EXPECT_FALSE(support.ExchangeRunning());
+}
+
+TEST_F(AppSupportTest, StartSyncChecksContactDataPendingOfflineExchangeAndRunningExchange) {
+    struct Case {
+        const char *Name;
+        int State;
+        std::vector<Button> Answers;
+        std::vector<std::string> Calls;
+        std::vector<std::string> Events; // state changes after StartSync
+        int FinalState;
+    };
+    const std::string warning =
+        Box(TAppSupportSystem::WarningCaption(), TAppSupportSystem::OfflineCancelText());
+    const std::string connection =
+        Box(TAppSupportSystem::ErrorCaption(), TAppSupportSystem::ConnectionText());
+    const std::string busy = Box(TAppSupportSystem::ErrorCaption(), TAppSupportSystem::BusyText());
+    const Case cases[] = {
+        {"offline exchange kept", 2, {Button::Cancel}, {warning}, {}, 2},
+        {"offline exchange abandoned, online at once",
+         2,
+         {Button::Ok, Button::Cancel},
+         {warning, connection},
+         {"state 2->1", "state 1->3", "state 3->1"},
+         1},
+        {"exchange running", 3, {}, {busy}, {}, 3},
+        {"exchange required", 1, {Button::Cancel}, {connection}, {"state 1->3", "state 3->1"}, 1},
+        {"idle", 0, {Button::Cancel}, {connection}, {"state 0->3", "state 3->0"}, 0},
+    };
+    SetPlain("SyncURL", ClosedUrl());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TAppSupportSystem &support = Restart();
+        support.SetState(c.State);
+        Events.Lines.clear();
+        Ui.Calls.clear();
+        Ui.Answers.assign(c.Answers.begin(), c.Answers.end());
+
+        support.StartSync(true);
+        ASSERT_TRUE(WaitForExchange(support));
+
+        EXPECT_EQ(Ui.Calls, c.Calls);
+        std::vector<std::string> states;
+        for (const std::string &line : Events.Lines)
+            if (line.rfind("state", 0) == 0)
+                states.push_back(line);
+        EXPECT_EQ(states, c.Events);
+        EXPECT_EQ(support.GetState(), c.FinalState);
+        EXPECT_TRUE(Ui.Answers.empty());
+        EXPECT_TRUE(support.IsInteractive());
+    }
+}
+
+TEST_F(AppSupportTest, FailedPostAsksTheUserButSendsTheTimerStraightToTheWizard) {
+    struct Case {
+        const char *Name;
+        bool Interactive;
+        std::vector<Button> Answers;
+        std::vector<std::string> Calls;
+    };
+    const std::string connection =
+        Box(TAppSupportSystem::ErrorCaption(), TAppSupportSystem::ConnectionText());
+    const Case cases[] = {
+        {"user, OK", true, {Button::Ok}, {connection, "offline wizard"}},
+        {"user, Cancel", true, {Button::Cancel}, {connection}},
+        {"timer", false, {}, {"offline wizard"}},
+    };
+    SetPlain("SyncURL", ClosedUrl());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TAppSupportSystem &support = Restart();
+        support.RequireSync();
+        Ui.Calls.clear();
+        Ui.Answers.assign(c.Answers.begin(), c.Answers.end());
+        int stateInWizard = -1;
+        Ui.OnOfflineWizard = [&] { stateInWizard = support.GetState(); };
+
+        if (c.Interactive)
+            support.StartSync(true);
+        else
+            support.OnTimer();
+        ASSERT_TRUE(WaitForExchange(support));
+
+        EXPECT_EQ(Ui.Calls, c.Calls);
+        if (!c.Calls.empty() && c.Calls.back() == "offline wizard") {
+            EXPECT_EQ(stateInWizard, 1); // the state is back before the wizard opens
+        }
+        EXPECT_EQ(support.GetState(), 1);
+        // The failure reached listeners as a network error.
+        ASSERT_FALSE(Events.Lines.empty());
+        EXPECT_NE(
+            std::find_if(Events.Lines.begin(), Events.Lines.end(),
+                         [](const std::string &line) { return line.rfind("network 0 ", 0) == 0; }),
+            Events.Lines.end());
+    }
+}
+
+TEST_F(AppSupportTest, DeliveredUpdatesAreInstalledBeforeTheStateClearsAndNotifiedOnce) {
+    SetPlain("ApplicationVersion", "1.0");
+    const std::vector<std::string> packages = {Package("1.0", "1.1"), Package("1.1", "1.2")};
+    LoopbackPeer peer([&](const std::string &request) { return UpdateAnswer(request, packages); });
+    SetPlain("SyncURL", peer.Url());
+    TAppSupportSystem &support = Start();
+    support.RequireSync();
+    Events.Lines.clear();
+
+    support.StartSync(true);
+    ASSERT_TRUE(WaitForExchange(support));
+
+    EXPECT_EQ(Events.Lines, (std::vector<std::string>{
+                                "state 1->3", "notify " + TAppSupportSystem::UpdatedText() + "1.2",
+                                "state 3->0"}));
+    EXPECT_TRUE(packagekit::ListDir(AppDir.AppPath() + "updates").empty());
+    ASSERT_EQ(peer.Requests().size(), 1u);
+    EXPECT_EQ(SyncTest::HeaderOf(peer.Requests()[0], "appName"), "velmora_1_1");
+    EXPECT_TRUE(Ui.Calls.empty());
+}
+
+TEST_F(AppSupportTest, InstallerFailureAndServerRefusalBecomeNotifications) {
+    SetPlain("ApplicationVersion", "1.0");
+    TAppSupportSystem &support = Start();
+    Events.Lines.clear();
+
+    // A package whose script fails: one fixed notification, then the version all the same.
+    QDir().mkpath(AppDir.Path() + "updates");
+    packagekit::WriteZip(AppDir.AppPath() + "updates/bad.zip",
+                         {{"mess.dat", packagekit::MessDat("1", "1.0", "1.1")},
+                          {"todo.bat", packagekit::TodoScript(3)}});
+    TAppUpdateEvent delivered(evData, 1);
+    support.OnUpdatesReceived(&delivered);
+    EXPECT_EQ(Events.Lines,
+              (std::vector<std::string>{"notify " + TAppSupportSystem::InstallErrorText(),
+                                        "notify " + TAppSupportSystem::UpdatedText() + "1.0"}));
+
+    // The server refused the update request: its text is passed on as it stands.
+    Events.Lines.clear();
+    TErrorEvent refusal(evError, 0, Cp("Версия не поддерживается"));
+    support.OnUpdateRefused(&refusal);
+    EXPECT_EQ(Events.Lines, (std::vector<std::string>{"notify " + Cp("Версия не поддерживается")}));
+}
+
+TEST_F(AppSupportTest, TimerChecksFirstSoonThenEveryPeriodAndOnlyWhenAnExchangeIsRequired) {
+    int answers = 0;
+    LoopbackPeer peer([&](const std::string &request) {
+        ++answers;
+        return UpdateAnswer(request, {});
+    });
+    SetPlain("SyncURL", peer.Url());
+    TAppSupportSystem::SetTimerIntervals(30, 120);
+    SetSecure("LastSMState", "1");
+    TAppSupportSystem &support = Start();
+    EXPECT_EQ(support.GetTimer()->interval(), 30);
+
+    ASSERT_TRUE(
+        RunUntil([&] { return peer.Requests().size() == 1 && !support.ExchangeRunning(); }));
+    EXPECT_EQ(support.GetState(), 0);
+    EXPECT_EQ(support.GetTimer()->interval(), 120);
+    EXPECT_TRUE(support.GetTimer()->isActive());
+    EXPECT_FALSE(support.IsInteractive());
+
+    // Idle: the timer keeps ticking and never starts an exchange.
+    RunFor(600);
+    EXPECT_EQ(peer.Requests().size(), 1u);
+
+    // Required again: the next tick starts one.
+    support.RequireSync();
+    ASSERT_TRUE(
+        RunUntil([&] { return peer.Requests().size() == 2 && !support.ExchangeRunning(); }));
+    EXPECT_TRUE(Ui.Calls.empty());
+}
+
+TEST_F(AppSupportTest, TimerIsStoppedDuringItsCheckAndStartsNothingWhileOurDialogsAreOpen) {
+    LoopbackPeer peer([&](const std::string &request) { return UpdateAnswer(request, {}); });
+    SetPlain("SyncURL", peer.Url());
+    SetSecure("UserInfoEntered", "false");
+    SetSecure("LastSMState", "1");
+    TAppSupportSystem::SetTimerIntervals(20, 20);
+    TAppSupportSystem &support = Start();
+
+    // The timer's own check asks for the contact data; while that form is open the timer is
+    // stopped, and ticks of the event loop inside the form start nothing.
+    std::vector<bool> timerActive;
+    Ui.OnUserInfoForm = [&] {
+        timerActive.push_back(support.GetTimer()->isActive());
+        RunFor(200);
+    };
+    ASSERT_TRUE(RunUntil([&] { return !timerActive.empty(); }));
+    EXPECT_EQ(timerActive, std::vector<bool>{false});
+    EXPECT_TRUE(support.GetTimer()->isActive());
+    EXPECT_TRUE(peer.Requests().empty());
+
+    // Contact data entered now; but while a box or form of ours is open (here: the user's own
+    // exchange asks its question), the running timer starts no exchange.
+    Ui.OnUserInfoForm = nullptr;
+    SetSecure("UserInfoEntered", "true");
+    {
+        TAppSupportSystem::DialogOpen open;
+        RunFor(200);
+        support.OnTimer();
+    }
+    EXPECT_TRUE(peer.Requests().empty());
+    EXPECT_EQ(support.GetState(), 1);
+    // Closed again: the next tick goes ahead.
+    ASSERT_TRUE(
+        RunUntil([&] { return peer.Requests().size() == 1 && !support.ExchangeRunning(); }));
+}
+
+TEST_F(AppSupportTest, EndingDuringAnOnlineExchangeAbortsItAndLeavesItRequiredForTheNextStart) {
+    SilentPeer peer;
+    SetPlain("SyncURL", peer.Url());
+    TAppSupportSystem &support = Start();
+    support.RequireSync();
+    support.StartSync(true);
+    ASSERT_EQ(support.GetState(), 3);
+    const std::string request = support.GetRequestFile();
+    // Let the worker connect and send.
+    RunFor(200);
+
+    support.Shutdown();
+    EXPECT_FALSE(support.ExchangeRunning());
+    EXPECT_EQ(Secure("LastSMState"), "3");
+    EXPECT_FALSE(packagekit::Exists(request));
+    // The aborted worker's completion calls nothing back.
+    RunFor(200);
+    EXPECT_TRUE(Ui.Calls.empty());
+    EXPECT_EQ(support.GetState(), 3);
+    EXPECT_EQ(packagekit::ReadFile(AppDir.AppPath() + "log.txt").find(Cp("не завершился вовремя")),
+              std::string::npos);
+
+    EXPECT_EQ(Restart().GetState(), 1);
+}
+
+} // namespace
