@@ -2,6 +2,7 @@
 
 #include "common/Cp1251.h"
 #include "common/TAppConfig.h"
+#include "support_ui/SupportFont.h"
 #include "support_ui/TTProxyServerParameters.h"
 #include "support_ui/TUserInfoForm.h"
 #include "sync/TAppSupportSystem.h"
@@ -56,7 +57,7 @@ TAppSupportForm::TAppSupportForm(QWidget *owner) : QDialog(owner) {
     layout->setMenuBar(MainMenu1);
     layout->addWidget(GroupBox2);
 
-    const QFont font = FontOf(QStringLiteral("MS Sans Serif"), 11);
+    const QFont font = SupportFont(11);
     SetUpFixedWindow(*this, {Qt::Dialog,
                              TitleButtons::Close,
                              font,

@@ -4,6 +4,7 @@
 #include "common/Exceptions.h"
 #include "common/FileUtils.h"
 #include "common/TAppConfig.h"
+#include "support_ui/SupportFont.h"
 #include "sync/TAppSupportSystem.h"
 #include "widgets/Dialogs.h"
 #include "widgets/WindowSetup.h"
@@ -45,10 +46,8 @@ std::string TOfflineUpdateMaster::ShortcutContent(const std::string &url) {
 TOfflineUpdateMaster::TOfflineUpdateMaster(QWidget *owner) : QDialog(owner) {
     setObjectName(QStringLiteral("OfflineUpdateMaster"));
     setWindowTitle(QStringLiteral("Мастер обновления приложения"));
-    SetUpFixedWindow(*this, {Qt::Dialog,
-                             TitleButtons::MinimiseAndClose,
-                             FontOf(QStringLiteral("MS Sans Serif"), 11),
-                             {458, 169}});
+    SetUpFixedWindow(*this,
+                     {Qt::Dialog, TitleButtons::MinimiseAndClose, SupportFont(11), {458, 169}});
     setModal(true);
     CentreOnScreen(*this, owner != nullptr ? owner->screen() : QGuiApplication::primaryScreen());
 

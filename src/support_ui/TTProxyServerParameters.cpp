@@ -3,6 +3,7 @@
 #include "common/Cp1251.h"
 #include "common/Exceptions.h"
 #include "common/TAppConfig.h"
+#include "support_ui/SupportFont.h"
 #include "support_ui/TCharSetEdit.h"
 #include "widgets/Dialogs.h"
 #include "widgets/WindowSetup.h"
@@ -53,10 +54,8 @@ std::optional<int> PortOf(const QString &text) {
 TTProxyServerParameters::TTProxyServerParameters(QWidget *owner) : QDialog(owner) {
     setObjectName(QStringLiteral("TProxyServerParameters"));
     setWindowTitle(QStringLiteral("Прокси сервер"));
-    SetUpFixedWindow(*this, {Qt::Dialog,
-                             TitleButtons::MinimiseAndClose,
-                             FontOf(QStringLiteral("MS Sans Serif"), 15),
-                             {311, 263}});
+    SetUpFixedWindow(*this,
+                     {Qt::Dialog, TitleButtons::MinimiseAndClose, SupportFont(15), {311, 263}});
     setModal(true);
     CentreOnScreen(*this, owner != nullptr ? owner->screen() : QGuiApplication::primaryScreen());
 

@@ -2,11 +2,12 @@
 
 #include "common/Cp1251.h"
 #include "common/TAppConfig.h"
+#include "support_ui/SupportFont.h"
 #include "support_ui/TCharSetEdit.h"
 #include "widgets/Dialogs.h"
 #include "widgets/WindowSetup.h"
 
-#include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -25,7 +26,7 @@ const char *const Letters = "qwertyuiopasdfghjklzxcvbnmйцукенгшщзхъ�
                             "QWERTYUIOPASDFGHJKLZXCVBNMЙЦУКЕНГШЩЗХЪФЫВАПРОЛДЖЭЯЧСМИТЬБЮ";
 
 QFont GroupFont() {
-    return FontOf(QStringLiteral("MS Sans Serif"), 15);
+    return SupportFont(15);
 }
 
 QGroupBox *MakeGroup(QWidget *parent, const char *name, const char *caption, QRect geometry) {
@@ -83,10 +84,8 @@ QString TUserInfoForm::EMailText() {
 TUserInfoForm::TUserInfoForm(QWidget *owner) : QDialog(owner) {
     setObjectName(QStringLiteral("UserInfoForm"));
     setWindowTitle(QStringLiteral("Регистрационные данные"));
-    SetUpFixedWindow(*this, {Qt::Dialog,
-                             TitleButtons::MinimiseAndClose,
-                             FontOf(QStringLiteral("MS Sans Serif"), 11),
-                             {654, 486}});
+    SetUpFixedWindow(*this,
+                     {Qt::Dialog, TitleButtons::MinimiseAndClose, SupportFont(11), {654, 486}});
     setModal(true);
     CentreOnScreen(*this, owner != nullptr ? owner->screen() : QGuiApplication::primaryScreen());
 
@@ -99,7 +98,15 @@ TUserInfoForm::TUserInfoForm(QWidget *owner) : QDialog(owner) {
     Label12->setGeometry(5, 5, 647, 47);
     Label12->setWordWrap(true);
     Label12->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Label12->setFont(GroupFont());
+    // The two lines of the invitation must fit above the first group; a font wider than the
+    // one the form was laid out for is made smaller rather than cut off.
+    QFont font = GroupFont();
+    while (font.pixelSize() > 9 &&
+           QFontMetrics(font)
+                   .boundingRect(Label12->contentsRect(), Qt::TextWordWrap, Label12->text())
+                   .height() > Label12->height())
+        font.setPixelSize(font.pixelSize() - 1);
+    Label12->setFont(font);
 
     const QString institution = InstitutionCharacters();
     const QString address = AddressCharacters();
