@@ -1,11 +1,16 @@
 // Main window figures, offscreen:
 //  (a) cold start: from starting a process until its main window is exposed and drawn, median of 10
-//      runs (each run is this program started again with --startup-probe);
+//      runs (each run is this program started again with --startup-probe); the window brings up
+//      its support strip and with it the support system (modules, stored state, timer), on a
+//      first start as the user would see it (the contact form is not built here, so it is
+//      skipped);
 //  (b) one typed weight digit on a fully filled window until every field is written, median
 //      over 200 keystrokes.
 #include "app/DecimalSeparator.h"
 #include "app/NutriFrom.h"
 #include "support/TemporaryAppDirectory.h"
+#include "support_ui/TAppStatePanel.h"
+#include "sync/TAppSupportSystem.h"
 #include "widgets/Dialogs.h"
 
 #include <QApplication>
@@ -41,6 +46,8 @@ int StartupProbe(int argc, char *argv[]) {
     if (!QTest::qWaitForWindowExposed(&window))
         return 1;
     window.repaint(); // every control drawn at least once
+    if (!TAppSupportSystem::HasInstance() || !window.AppStatePanel->isVisible())
+        return 1;
     std::printf("shown\n");
     std::fflush(stdout);
     return 0;
@@ -63,7 +70,8 @@ void MeasureStartup(const QString &self) {
         probe.waitForFinished();
         ms.push_back(elapsed);
     }
-    std::printf("cold start to window shown: median %.1f ms over %d runs (min %.1f, max %.1f)\n",
+    std::printf("cold start to window shown (with support strip and support system): median %.1f "
+                "ms over %d runs (min %.1f, max %.1f)\n",
                 Median(ms), StartRuns, *std::min_element(ms.begin(), ms.end()),
                 *std::max_element(ms.begin(), ms.end()));
 }

@@ -3,14 +3,14 @@
 #include "app/AutorsForm.h"
 #include "app/DecimalSeparator.h"
 #include "app/NumericKeyFilter.h"
+#include "app/SupportForms.h"
 #include "common/Cp1251.h"
 #include "common/LogUtils.h"
 #include "common/TAppConfig.h"
-#include "updater/TUpdater.h"
-#include "app/SupportForms.h"
 #include "support_ui/TAppStatePanel.h"
 #include "support_ui/TWidgetSupportUi.h"
 #include "sync/TAppSupportSystem.h"
+#include "updater/TUpdater.h"
 #include "widgets/Dialogs.h"
 #include "widgets/WindowSetup.h"
 
@@ -31,6 +31,7 @@
 #include <QScopedValueRollback>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <memory>
 #include <optional>
@@ -91,9 +92,9 @@ TNutriFrom::TNutriFrom(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("NutriFrom"));
     setWindowTitle(QStringLiteral("Клиническое питание новорожденных ver1.1"));
     // Fixed single border, system menu and minimise box; no maximise.
-    SetUpFixedWindow(*this,
-                     {Qt::Window, TitleButtons::MinimiseAndClose, ProgramFont(),
-                      {CalculatorWidth, CalculatorHeight + TAppStatePanel::PanelHeight}});
+    SetUpFixedWindow(
+        *this,
+        {Qt::Window, TitleButtons::MinimiseAndClose, ProgramFont(), {ClientWidth, ClientHeight}});
 
     CreateControls();
     CreatePrintCommands();
@@ -141,7 +142,7 @@ void TNutriFrom::StartSupportServices() {
     // start, so its boxes and forms must be in place before the strip creates it.
     supportUi_ = std::make_unique<TWidgetSupportUi>(this, AppSupportForms());
     TAppSupportSystem::InstallUi(supportUi_.get());
-    // Across the whole width above the calculator, which keeps its own area below the strip.
+    // Across the whole width above the weight row; the layout below starts under it.
     AppStatePanel = new TAppStatePanel(this);
     AppStatePanel->setGeometry(0, 0, width(), TAppStatePanel::PanelHeight);
     const QMargins margins = MainLayout->contentsMargins();

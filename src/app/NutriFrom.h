@@ -67,9 +67,10 @@ public:
     // The support strip across the top, above the weight row.
     TAppStatePanel *AppStatePanel = nullptr;
 
-    // The calculator's own area below the support strip (the size its layout was made for).
-    static constexpr int CalculatorWidth = 688;
-    static constexpr int CalculatorHeight = 609;
+    // The client area, support strip included; the tabs' own empty band at the bottom leaves the
+    // calculator room enough below the strip.
+    static constexpr int ClientWidth = 688;
+    static constexpr int ClientHeight = 609;
 
 public slots:
     void ClearBtnClick();

@@ -1,19 +1,23 @@
 #include "app/NutriFrom.h"
 #include "app/VelmoraApplication.h"
+#include "sync/TAppSupportSystem.h"
 
 #include <exception>
 
 int main(int argc, char *argv[]) {
     VelmoraApplication app(argc, argv);
+    int result = 0;
     // A failure while the window and its services start is shown, and the program ends.
     try {
         TNutriFrom window;
         window.show();
-        return VelmoraApplication::exec();
+        result = VelmoraApplication::exec();
     } catch (const std::exception &failure) {
         VelmoraApplication::ShowFailure(failure);
     } catch (...) {
         VelmoraApplication::ShowUnknownFailure();
     }
-    return 0;
+    // The support system and its timer go while the application object still exists.
+    TAppSupportSystem::ResetInstance();
+    return result;
 }

@@ -194,6 +194,27 @@ std::string ClosedUrl() {
     return "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/sync";
 }
 
+SilentPeer::SilentPeer() {
+    Socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (Socket < 0 || ::bind(Socket, reinterpret_cast<sockaddr *>(&address), length) != 0 ||
+        ::listen(Socket, 4) != 0 ||
+        ::getsockname(Socket, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+        throw std::runtime_error("cannot listen on 127.0.0.1");
+    Port = ntohs(address.sin_port);
+}
+
+SilentPeer::~SilentPeer() {
+    ::close(Socket);
+}
+
+std::string SilentPeer::Url() const {
+    return "http://127.0.0.1:" + std::to_string(Port) + "/sync";
+}
+
 void EventLog::OnState(TFEvent *event) {
     const auto *change = static_cast<TStateChangeEvent *>(event);
     Lines.push_back("state " + std::to_string(change->OldState) + "->" +

@@ -74,6 +74,21 @@ private:
 // A URL on 127.0.0.1 on which nothing listens.
 std::string ClosedUrl();
 
+// A socket on 127.0.0.1 that listens and never accepts: the kernel completes the connection, no
+// answer ever comes, so an exchange against it runs until it is aborted or times out.
+class SilentPeer {
+public:
+    SilentPeer();
+    ~SilentPeer();
+    SilentPeer(const SilentPeer &) = delete;
+    SilentPeer &operator=(const SilentPeer &) = delete;
+    std::string Url() const;
+
+private:
+    int Socket = -1;
+    int Port = 0;
+};
+
 // Everything a manager announces, in order, as short texts: "state 1->3", "error 1 <msg>",
 // "network 2 <msg>", "notify <msg>", and the update module's "update <count>" and
 // "update-error <msg>".

@@ -14,11 +14,6 @@
 
 #include <deque>
 #include <functional>
-#include <stdexcept>
-
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 using namespace synctest;
 
@@ -64,30 +59,6 @@ public:
 std::string Box(const std::string &caption, const std::string &text) {
     return "box " + caption + " | " + text;
 }
-
-// A socket that listens and never accepts: the connection is made by the kernel, no answer ever
-// comes, so an exchange against it runs until it is aborted.
-class SilentPeer {
-public:
-    SilentPeer() {
-        socket_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (socket_ < 0 || ::bind(socket_, reinterpret_cast<sockaddr *>(&address), length) != 0 ||
-            ::listen(socket_, 4) != 0 ||
-            ::getsockname(socket_, reinterpret_cast<sockaddr *>(&address), &length) != 0)
-            throw std::runtime_error("cannot listen on 127.0.0.1");
-        port_ = ntohs(address.sin_port);
-    }
-    ~SilentPeer() { ::close(socket_); }
-    std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/sync"; }
-
-private:
-    int socket_ = -1;
-    int port_ = 0;
-};
 
 // Runs the event loop until the condition holds (bounded); whether it came to hold.
 bool RunUntil(const std::function<bool()> &condition, int limitMs = 20000) {
