@@ -40,7 +40,8 @@ double Median(std::vector<double> values) {
 int StartupProbe(int argc, char *argv[]) {
     QApplication app(argc, argv);
     Dialogs::SetScripted(true);
-    const TemporaryAppDirectory appDir; // settings and "updates/" of a throw-away folder
+    // Settings and "updates/" of a throw-away folder, past the first start.
+    const TemporaryAppDirectory appDir(TemporaryAppDirectory::Start::Later);
     TNutriFrom window;
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))
@@ -85,7 +86,8 @@ void Type(TNutriFrom &window, const char *field, const char *text) {
 void MeasureKeystroke() {
     OverrideSystemDecimalSeparator(QLatin1Char(','));
     Dialogs::SetScripted(true);
-    const TemporaryAppDirectory appDir; // settings and "updates/" of a throw-away folder
+    // Settings and "updates/" of a throw-away folder, past the first start.
+    const TemporaryAppDirectory appDir(TemporaryAppDirectory::Start::Later);
     TNutriFrom window;
     window.show();
     QApplication::processEvents();

@@ -40,7 +40,8 @@ int main(int argc, char *argv[]) {
 
     Dialogs::SetScripted(true);
     OverrideSystemDecimalSeparator(QLatin1Char(','));
-    const TemporaryAppDirectory appDir; // settings and "updates/" of a throw-away folder
+    // Settings and "updates/" of a throw-away folder, past the first start.
+    const TemporaryAppDirectory appDir(TemporaryAppDirectory::Start::Later);
     TNutriFrom window;
     if (topStrip) {
         auto *strip = new QWidget(&window);

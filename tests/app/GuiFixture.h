@@ -44,7 +44,8 @@ protected:
     ModalWatchdog watchdog_;
 
 private:
-    TemporaryAppDirectory appDir_;
+    // Past the first start: the registration form of a fresh installation is StartupTest's.
+    TemporaryAppDirectory appDir_{TemporaryAppDirectory::Start::Later};
     DialogScript dialogs_;
     std::unique_ptr<TNutriFrom> window_;
 };

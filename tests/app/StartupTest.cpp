@@ -1,7 +1,12 @@
 #include "app/NutriFrom.h"
 #include "common/TAppConfig.h"
 #include "support/DialogScript.h"
+#include "support/ModalWatchdog.h"
 #include "support/PackageKit.h"
+#include "support/TemporaryAppDirectory.h"
+#include "sync/TAppSupportSystem.h"
+
+#include <QDialog>
 
 #include <gtest/gtest.h>
 
@@ -11,6 +16,7 @@ using namespace packagekit;
 // packages meant for the main program before the doctor sees the calculator.
 TEST(WindowStartup, InstallsPendingPackagesOfTheMainProgramFromItsOwnDirectory) {
     TestAppDir app;
+    TAppConfig::Instance().WriteBool("firstLaunch", false, true); // no registration form here
     WriteFile(app.AppPath + "conf.ini", "ApplicationVersion=1.0\n");
     const std::string forMain = app.AddPackage("a.zip", "2", "1.0", "1.1");
     const std::string forLauncher = app.AddPackage("b.zip", "0", "1.1", "1.2");
@@ -27,4 +33,31 @@ TEST(WindowStartup, InstallsPendingPackagesOfTheMainProgramFromItsOwnDirectory) 
     EXPECT_TRUE(Exists(forLauncher)) << "a launcher-only package must wait for the launcher";
     EXPECT_NE(app.ConfIni().find("ApplicationVersion=1.1"), std::string::npos) << app.ConfIni();
     EXPECT_TRUE(Exists(app.AppPath + "update.log"));
+    TAppSupportSystem::ResetInstance();
+}
+
+// A fresh installation asks for the contact data once, over the main window; closing the form
+// without them ends the first start all the same.
+TEST(WindowStartup, FirstStartAsksForTheContactDataOnce) {
+    const TemporaryAppDirectory appDir;
+    DialogScript dialogs;
+    QWidget *owner = nullptr;
+    {
+        ModalWatchdog watchdog;
+        watchdog.Expect("UserInfoForm", [&owner](QWidget *form) {
+            owner = form->parentWidget();
+            static_cast<QDialog *>(form)->reject();
+        });
+        watchdog.Run([&owner] {
+            TNutriFrom window;
+            EXPECT_EQ(owner, &window);
+        });
+    }
+    TAppSupportSystem::ResetInstance();
+    EXPECT_FALSE(TAppConfig::Instance().ReadBool("firstLaunch", true, true));
+    EXPECT_FALSE(TAppConfig::Instance().ReadBool("UserInfoEntered", false, true));
+
+    ModalWatchdog watchdog; // any form at the second start fails the test
+    TNutriFrom again;
+    TAppSupportSystem::ResetInstance();
 }

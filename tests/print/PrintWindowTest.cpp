@@ -46,8 +46,9 @@ protected:
 
     QAction *Action(const char *name) { return window.findChild<QAction *>(name); }
 
-    TemporaryAppDirectory appDir; // before the window, which reads its settings from there
-    DialogScript dialogs;         // message boxes and the file dialog
+    // Before the window, which reads its settings from there; past the first start.
+    TemporaryAppDirectory appDir{TemporaryAppDirectory::Start::Later};
+    DialogScript dialogs; // message boxes and the file dialog
     TNutriFrom window;
     QTemporaryDir dir;
     ModalWatchdog script; // the section, printer and preview dialogs

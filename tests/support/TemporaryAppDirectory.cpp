@@ -5,12 +5,15 @@
 
 #include <stdexcept>
 
-TemporaryAppDirectory::TemporaryAppDirectory() : previousConfig_(TAppConfig::Instance()) {
+TemporaryAppDirectory::TemporaryAppDirectory(Start start)
+    : previousConfig_(TAppConfig::Instance()) {
     if (!directory_.isValid())
         throw std::runtime_error("no temporary directory: " +
                                  directory_.errorString().toStdString());
     previousDirectory_ = SetApplicationDirectory(directory_.path());
     TAppConfig::Instance().Init();
+    if (start == Start::Later)
+        TAppConfig::Instance().WriteBool("firstLaunch", false, true);
 }
 
 TemporaryAppDirectory::~TemporaryAppDirectory() {

@@ -13,8 +13,12 @@
 // them touches the files beside the build tree's executables.
 class TemporaryAppDirectory {
 public:
+    // Whether the program starts there for the first time, asking for the contact data as it
+    // does on a fresh installation, or as on every later day.
+    enum class Start { First, Later };
+
     // Raises std::runtime_error when no temporary folder can be made.
-    TemporaryAppDirectory();
+    explicit TemporaryAppDirectory(Start start = Start::First);
     ~TemporaryAppDirectory();
     TemporaryAppDirectory(const TemporaryAppDirectory &) = delete;
     TemporaryAppDirectory &operator=(const TemporaryAppDirectory &) = delete;

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class TCharSetEdit;
+
+// Collects the contact data of the user's institution and keeps them in "sini.dat", from where
+// the user information module sends them to the support server. A fresh form is made for every
+// showing; only "Готово" stores anything.
+class TUserInfoForm : public QDialog {
+    Q_OBJECT
+public:
+    // What exec() returns after a save.
+    static constexpr int ModalResultYes = 6;
+
+    explicit TUserInfoForm(QWidget *owner);
+
+    // What each kind of edit admits.
+    static QString InstitutionCharacters(); // names: letters, digits, ",. -!@#*№"
+    static QString AddressCharacters();     // addresses, phones, persons: letters, digits, ",. -"
+    static QString EMailCharacters();       // small Latin letters, digits, ",. -@#$%^&*()_+"
+    static QString DigitCharacters();       // the house number
+
+    // The texts of the form's two refusals.
+    static QString RequiredFieldsText(); // "Заполните поля, обозначенные звездочкой"
+    static QString EMailText(); // "Значение поля E-mail указано неверно."
+
+    QLabel *Label12 = nullptr;
+    QGroupBox *GroupBox1 = nullptr;
+    TCharSetEdit *LPUName = nullptr;
+    TCharSetEdit *LPUDepartnemt = nullptr;
+    QGroupBox *v = nullptr;
+    TCharSetEdit *Country = nullptr;
+    TCharSetEdit *Region = nullptr;
+    TCharSetEdit *City = nullptr;
+    TCharSetEdit *Street = nullptr;
+    TCharSetEdit *Building = nullptr;
+    TCharSetEdit *Korpus = nullptr;
+    QGroupBox *GroupBox3 = nullptr;
+    TCharSetEdit *Telephone = nullptr;
+    TCharSetEdit *Fax = nullptr;
+    TCharSetEdit *EMail = nullptr;
+    TCharSetEdit *FIOKontPer = nullptr;
+    QPushButton *ReadyButton = nullptr;
+
+public slots:
+    // Checks the required fields and the e-mail address, stores everything and closes with
+    // "yes"; a refused check keeps the form open and stores nothing.
+    void ReadyButtonClick();
+};

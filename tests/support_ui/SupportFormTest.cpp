@@ -1,0 +1,89 @@
+// The support dialog: the version it shows, its synchronise command in each state, and the forms
+// its menu opens.
+
+#include "support_ui/TAppSupportForm.h"
+
+#include "SupportSystemFixture.h"
+#include "support/ModalWatchdog.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QLabel>
+#include <QMenuBar>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using SupportFormTest = SupportSystemTest;
+
+TEST_F(SupportFormTest, VersionComesFromTheConfigurationOrIsZero) {
+    {
+        TAppSupportForm form(nullptr);
+        EXPECT_EQ(form.windowTitle(), "Параметры работы приложения");
+        EXPECT_EQ(form.VersionLabel->text(), "0");
+    }
+    // A fresh installation now holds the key, with the value shown.
+    EXPECT_EQ(TAppConfig::Instance().ReadString("ApplicationVersion", "", false), "0");
+    TAppConfig::Instance().WriteString("ApplicationVersion", "1.1.23", false);
+    TAppSupportForm form(nullptr);
+    EXPECT_EQ(form.VersionLabel->text(), "1.1.23");
+    EXPECT_EQ(form.width(), 481);
+}
+
+TEST_F(SupportFormTest, SynchronizeIsGreyedOnlyWhileAnOfflineAnswerIsAwaited) {
+    for (int state : {0, 1, 2, 3}) {
+        SCOPED_TRACE(state);
+        Support().SetState(state);
+        TAppSupportForm form(nullptr);
+        EXPECT_EQ(form.Synchronize->isEnabled(), state != 2);
+        EXPECT_TRUE(form.ContactData->isEnabled());
+        EXPECT_TRUE(form.N2->isEnabled());
+    }
+}
+
+TEST_F(SupportFormTest, MenuHoldsTheThreeCommandsUnderTheirMenus) {
+    TAppSupportForm form(nullptr);
+    const QList<QAction *> menus = form.MainMenu1->actions();
+    ASSERT_EQ(menus.size(), 2);
+    EXPECT_EQ(menus[0]->text(), "Операции");
+    EXPECT_EQ(menus[1]->text(), "Параметры");
+    EXPECT_EQ(menus[0]->menu()->actions(), (QList<QAction *>{form.Synchronize, form.ContactData}));
+    EXPECT_EQ(menus[1]->menu()->actions(), QList<QAction *>{form.N2});
+    EXPECT_EQ(form.Synchronize->text(), "Синхронизоваться...");
+    EXPECT_EQ(form.ContactData->text(), "Изменить контактные данные");
+    EXPECT_EQ(form.N2->text(), "Параматры подключения");
+}
+
+TEST_F(SupportFormTest, SynchronizeStartsAnExchangeAsTheUser) {
+    // No contact data yet: the exchange asks for them first and, still without them, stops.
+    TAppSupportForm form(nullptr);
+    form.Synchronize->trigger();
+    EXPECT_EQ(Ui.Calls, std::vector<std::string>{"user info form"});
+    EXPECT_TRUE(Support().IsInteractive());
+    EXPECT_EQ(Support().GetState(), 0);
+}
+
+TEST_F(SupportFormTest, ContactDataAndConnectionOpenTheirFormsModally) {
+    QWidget owner;
+    TAppSupportForm form(&owner);
+    ModalWatchdog watchdog;
+    // The forms are gone once their command returns; their owner is noted while they are open.
+    QWidget *opened = nullptr;
+    auto close = [&opened](QWidget *window) {
+        opened = window->parentWidget();
+        EXPECT_TRUE(window->isEnabled());
+        static_cast<QDialog *>(window)->reject();
+    };
+    watchdog.Expect("UserInfoForm", close);
+    watchdog.Expect("TProxyServerParameters", close);
+    watchdog.Run([&] {
+        form.ContactData->trigger();
+        EXPECT_EQ(opened, &owner) << "owned by the main window";
+        opened = nullptr;
+        form.N2->trigger();
+        EXPECT_EQ(opened, &owner);
+    });
+}
+
+} // namespace

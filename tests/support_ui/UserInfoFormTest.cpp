@@ -1,0 +1,262 @@
+// The user information form: what it shows, what it refuses, what it stores and under which keys.
+
+#include "support_ui/TUserInfoForm.h"
+
+#include "common/TSecureFile.h"
+#include "support/AppDirFixture.h"
+#include "support/DialogScript.h"
+#include "support_ui/TCharSetEdit.h"
+
+#include <QClipboard>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Types each character as a key that produces it, whatever the keyboard layout.
+void Type(QWidget *widget, const QString &text) {
+    for (QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(widget, &release);
+    }
+}
+
+// Drops text onto the edit's left end.
+void Drop(QWidget *edit, const QString &text) {
+    QMimeData data;
+    data.setText(text);
+    // The application delivers a drop only to the widget the drag entered.
+    QDragEnterEvent enter(QPoint(2, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(edit, &enter);
+    QDropEvent drop(QPointF(2, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(edit, &drop);
+}
+
+class UserInfoFormTest : public AppDirTest {
+protected:
+    TParamMap Stored() const {
+        return TSecureFile::Load(TAppConfig::Instance().SecureIniPath).value_or(TParamMap{});
+    }
+    void Store(const TParamMap &params) {
+        TSecureFile::Save(params, TAppConfig::Instance().SecureIniPath);
+    }
+    bool StoredBool(const char *key) { return TAppConfig::Instance().ReadBool(key, false, true); }
+    // Every required field filled with something acceptable.
+    static void FillRequired(TUserInfoForm &form) {
+        form.LPUName->setText("ГКБ 1");
+        form.Country->setText("Россия");
+        form.Region->setText("Тверская обл.");
+        form.City->setText("Тверь");
+        form.Telephone->setText("8-4822-00-00-00");
+        form.EMail->setText("nicu@example.org");
+        form.FIOKontPer->setText("Петрова А. А.");
+    }
+    DialogScript Script;
+};
+
+TEST_F(UserInfoFormTest, FirstOpeningShowsEmptyEditsAndReadsNothing) {
+    // Data of an earlier installation without the flag that says they were entered.
+    Store({{"lpuName", "old"}, {"buildingNumber", "7"}});
+    TUserInfoForm form(nullptr);
+    EXPECT_EQ(form.objectName(), "UserInfoForm");
+    EXPECT_EQ(form.windowTitle(), "Регистрационные данные");
+    EXPECT_EQ(form.v->title(), "Адрес");
+    for (TCharSetEdit *edit : form.findChildren<TCharSetEdit *>())
+        EXPECT_EQ(edit->text(), edit == form.Building ? "0" : "")
+            << edit->objectName().toStdString();
+    EXPECT_EQ(form.findChildren<TCharSetEdit *>().size(), 12);
+}
+
+TEST_F(UserInfoFormTest, SavedDataComeBackWithHouseNumberAndBlockUnderTheirCrossedKeys) {
+    {
+        TUserInfoForm form(nullptr);
+        FillRequired(form);
+        form.LPUDepartnemt->setText("ОРИТН");
+        form.Street->setText("Ленина");
+        form.Building->setText("12");
+        form.Korpus->setText("Б");
+        form.Fax->setText("");
+        form.show();
+        form.ReadyButton->click();
+        EXPECT_FALSE(form.isVisible());
+        EXPECT_EQ(form.result(), TUserInfoForm::ModalResultYes);
+    }
+    const TParamMap stored = Stored();
+    EXPECT_EQ(stored.at("buildingNumber"), "12");
+    EXPECT_EQ(stored.at("building"), Cp("Б"));
+    EXPECT_EQ(stored.at("lpuName"), Cp("ГКБ 1"));
+    EXPECT_EQ(stored.at("pluDepartment"), Cp("ОРИТН"));
+    EXPECT_EQ(stored.at("contactPerson"), Cp("Петрова А. А."));
+    EXPECT_TRUE(StoredBool("UserInfoEntered"));
+    EXPECT_FALSE(StoredBool("UserInfoSended"));
+
+    TUserInfoForm again(nullptr);
+    EXPECT_EQ(again.Building->text(), "12");
+    EXPECT_EQ(again.Korpus->text(), "Б");
+    EXPECT_EQ(again.LPUDepartnemt->text(), "ОРИТН");
+    EXPECT_EQ(again.EMail->text(), "nicu@example.org");
+    EXPECT_EQ(again.Fax->text(), "");
+}
+
+TEST_F(UserInfoFormTest, OptionalFieldsSavedEmptyComeBackEmpty) {
+    {
+        TUserInfoForm form(nullptr);
+        FillRequired(form);
+        form.Building->clear();
+        form.show();
+        form.ReadyButton->click();
+        ASSERT_FALSE(form.isVisible());
+    }
+    TUserInfoForm again(nullptr);
+    for (TCharSetEdit *edit :
+         {again.LPUDepartnemt, again.Street, again.Building, again.Korpus, again.Fax})
+        EXPECT_EQ(edit->text(), "") << edit->objectName().toStdString();
+    EXPECT_EQ(again.City->text(), "Тверь");
+}
+
+TEST_F(UserInfoFormTest, SavingUnchangedDataSendsThemAgain) {
+    Store({{"UserInfoEntered", "1"},
+           {"UserInfoSended", "1"},
+           {"lpuName", "A"},
+           {"country", "B"},
+           {"region", "C"},
+           {"city", "D"},
+           {"telephone", "1"},
+           {"eMail", "a@b"},
+           {"contactPerson", "E"}});
+    TUserInfoForm form(nullptr);
+    form.show();
+    form.ReadyButton->click();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_FALSE(StoredBool("UserInfoSended"));
+    EXPECT_TRUE(StoredBool("UserInfoEntered"));
+}
+
+TEST_F(UserInfoFormTest, EveryRequiredFieldIsCheckedBlanksCountAndTheEMailNeedsAnAt) {
+    using Member = TCharSetEdit *TUserInfoForm::*;
+    const std::vector<Member> required = {&TUserInfoForm::LPUName,   &TUserInfoForm::Country,
+                                          &TUserInfoForm::Region,    &TUserInfoForm::City,
+                                          &TUserInfoForm::Telephone, &TUserInfoForm::EMail,
+                                          &TUserInfoForm::FIOKontPer};
+    { TUserInfoForm opened(nullptr); } // reading the flag stores its default
+    const TParamMap before = Stored();
+    for (Member member : required) {
+        TUserInfoForm form(nullptr);
+        FillRequired(form);
+        (form.*member)->clear();
+        SCOPED_TRACE((form.*member)->objectName().toStdString());
+        form.show();
+        form.ReadyButton->click();
+        const QList<Dialogs::Shown> shown = Script.Shown();
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_EQ(shown[0].caption, "Ошибка");
+        EXPECT_EQ(shown[0].text, "Заполните поля, обозначенные звездочкой");
+        EXPECT_TRUE(form.isVisible());
+    }
+    {
+        TUserInfoForm form(nullptr);
+        FillRequired(form);
+        form.EMail->setText("nicu.example.org");
+        form.show();
+        form.ReadyButton->click();
+        const QList<Dialogs::Shown> shown = Script.Shown();
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_EQ(shown[0].caption, "Ошибка");
+        EXPECT_EQ(shown[0].text, "Значение поля E-mail указано неверно.");
+        EXPECT_TRUE(form.isVisible());
+    }
+    EXPECT_EQ(Stored(), before) << "a refused form stores nothing";
+
+    // A single blank is content; "@" alone makes an address.
+    TUserInfoForm form(nullptr);
+    FillRequired(form);
+    form.Region->setText(" ");
+    form.EMail->setText("@");
+    form.show();
+    form.ReadyButton->click();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(Stored().at("region"), " ");
+}
+
+TEST_F(UserInfoFormTest, ClosingTheWindowStoresNothing) {
+    TUserInfoForm form(nullptr);
+    const TParamMap before = Stored();
+    FillRequired(form);
+    form.show();
+    QTest::keyClick(&form, Qt::Key_Escape);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(Stored(), before);
+    EXPECT_FALSE(StoredBool("UserInfoEntered"));
+}
+
+TEST_F(UserInfoFormTest, EachEditAdmitsItsOwnCharactersTypedPastedOrDropped) {
+    TUserInfoForm form(nullptr);
+    form.show();
+    struct Case {
+        TCharSetEdit *edit;
+        const char *typed;
+        const char *kept;
+    };
+    const Case cases[] = {
+        {form.LPUName, "ГКБ №1 «Ёлка»!", "ГКБ №1 лка!"},
+        {form.City, "Санкт-Петербург!", "Санкт-Петербург"},
+        {form.Telephone, "+7 (4822) 00-00", "7 4822 00-00"},
+        {form.EMail, "Nicu@Mail.ru", "icu@ail.ru"},
+        {form.Building, "12а/3", "123"},
+        {form.FIOKontPer, "Ёжиков Пётр", "жиков Птр"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.edit->objectName().toStdString());
+        c.edit->clear();
+        c.edit->setFocus();
+        Type(c.edit, QString::fromUtf8(c.typed));
+        EXPECT_EQ(c.edit->text(), QString::fromUtf8(c.kept));
+    }
+
+    // A paste goes in whole or not at all, from the keyboard or as a drop.
+    form.City->setText("Тверь");
+    form.City->setFocus();
+    form.City->end(false);
+    QGuiApplication::clipboard()->setText(" (Тверская обл.)");
+    QTest::keySequence(form.City, QKeySequence::Paste);
+    EXPECT_EQ(form.City->text(), "Тверь") << "brackets are not admitted";
+    QGuiApplication::clipboard()->setText(", Тверская обл.");
+    QTest::keySequence(form.City, QKeySequence::Paste);
+    EXPECT_EQ(form.City->text(), "Тверь, Тверская обл.");
+    form.City->selectAll();
+    QGuiApplication::clipboard()->setText("Ёбург");
+    QTest::keyClick(form.City, Qt::Key_Insert, Qt::ShiftModifier);
+    EXPECT_EQ(form.City->text(), "Тверь, Тверская обл.") << "the selection stays";
+
+    Drop(form.Street, "пр-т Мира (5)");
+    EXPECT_EQ(form.Street->text(), "");
+    Drop(form.Street, "ул. Ленина, 5");
+    EXPECT_EQ(form.Street->text(), "ул. Ленина, 5");
+}
+
+TEST_F(UserInfoFormTest, TabRunsFromTheDepartmentThroughTheGroupsToTheButton) {
+    TUserInfoForm form(nullptr);
+    const std::vector<QWidget *> order = {
+        form.LPUDepartnemt, form.LPUName,    form.Country,    form.Region,    form.City,
+        form.Street,        form.Building,   form.Korpus,     form.Telephone, form.Fax,
+        form.EMail,         form.FIOKontPer, form.ReadyButton};
+    for (std::size_t i = 0; i + 1 < order.size(); ++i) {
+        // Labels and group boxes sit in the chain too but take no focus.
+        QWidget *next = order[i]->nextInFocusChain();
+        while (!(next->focusPolicy() & Qt::TabFocus))
+            next = next->nextInFocusChain();
+        EXPECT_EQ(next, order[i + 1]) << order[i]->objectName().toStdString();
+    }
+}
+
+} // namespace
