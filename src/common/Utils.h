@@ -14,6 +14,9 @@ int64_t FileSizeOf(const std::string &fileName);
 // The whole file, byte for byte. A missing file raises Exception with the message
 // "Файл " + fileName + " не найден."; an unreadable one EFOpenError.
 std::string ReadTextFile(const std::string &fileName);
+// The same for a file that is trusted only up to maxBytes: a larger one raises Exception with the
+// message "Файл " + fileName + " больше " + maxBytes + " байт.", and at most maxBytes are read.
+std::string ReadTextFile(const std::string &fileName, int64_t maxBytes);
 
 // append false: creates or truncates the file (EFCreateError on failure).
 // append true: appends to an existing file (EFOpenError when it is missing).
@@ -45,9 +48,23 @@ bool RunAndCapture(const std::string &commandLine, const std::string &outputFile
 // is kept and the result is false. An archive with any entry that is absolute or contains ".."
 // is refused as a whole (nothing is written) and gives false. Entry names are read as the
 // archiver wrote them: UTF-8 when marked so or made on Unix, otherwise in the OEM code page 866.
+// No folder or file is created through a symbolic link: an entry below a link gives false.
+// Update packages arrive over the network, so what one may unpack is bounded: an archive with
+// more than kUnzipMaxEntries entries, or whose entries claim more than kUnzipMaxBytes in all, is
+// refused as a whole; unpacking stops with false as soon as the bytes actually written exceed
+// kUnzipMaxBytes or an entry's own claimed size, so a size the archive lies about gains nothing.
+// An update of the whole program with its libraries is a few hundred files and well under
+// 100 MiB; the limits leave room for five times that.
+constexpr int64_t kUnzipMaxBytes = int64_t(512) << 20; // 512 MiB unpacked in all
+constexpr int64_t kUnzipMaxEntries = 10000;
 bool Unzip(const std::string &archive, const std::string &target, const std::string &options);
+// The same with other limits (tests use small ones).
+bool Unzip(const std::string &archive, const std::string &target, const std::string &options,
+           int64_t maxBytes, int64_t maxEntries);
 
-// Starts the command line without waiting and without a console; true if it was started.
+// Starts the command line without waiting and without a console; true if it was started. For
+// both this and RunAndCapture, a program named without a folder is looked for beside the
+// application, then on the search path, never in the current folder.
 bool StartProcess(const std::string &commandLine);
 
 // Seconds since 1970-01-01 00:00 counted on the local wall clock (not UTC).

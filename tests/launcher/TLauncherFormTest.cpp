@@ -4,7 +4,9 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -109,6 +111,34 @@ TEST_F(LauncherTest, FailedInstallationStillStartsTheProgram) {
         const std::string log = App.Log();
         EXPECT_NE(log.find('\n'), log.rfind('\n')) << log;
     }
+}
+
+// "ExeName" as a bare name: beside the launcher, then on the search path; the folder the launcher
+// happens to be started from must never supply the program.
+TEST_F(LauncherTest, BareProgramNameIsNeverTakenFromTheCurrentFolder) {
+    QTemporaryDir elsewhere;
+    const std::string other = elsewhere.path().toStdString() + "/";
+    std::filesystem::copy_file(LAUNCHER_PROBE, other + "velmora_elsewhere");
+    WriteFile(App.AppPath + "conf.ini", "ExeName=velmora_elsewhere\n");
+    const QString oldCurrent = QDir::currentPath();
+    const QByteArray oldPath = qgetenv("PATH");
+    const auto startedThere = [&](int patienceMs) {
+        QDeadlineTimer deadline(patienceMs);
+        while (!Exists(other + "probe_started.txt") && !deadline.hasExpired())
+            QThread::msleep(20);
+        return Exists(other + "probe_started.txt");
+    };
+
+    ASSERT_TRUE(QDir::setCurrent(elsewhere.path()));
+    TLauncherForm(AppDir()).FormShow();
+    EXPECT_FALSE(startedThere(1000));
+
+    qputenv("PATH", elsewhere.path().toLocal8Bit() + ":" + oldPath);
+    TLauncherForm(AppDir()).FormShow();
+    EXPECT_TRUE(startedThere(20000));
+
+    qputenv("PATH", oldPath);
+    QDir::setCurrent(oldCurrent);
 }
 
 } // namespace
