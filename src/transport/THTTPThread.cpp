@@ -1,0 +1,262 @@
+#include "transport/THTTPThread.h"
+
+#include "common/Cp1251.h"
+#include "common/Exceptions.h"
+#include "common/TFileStream.h"
+#include "common/Utils.h"
+
+#include <QMimeDatabase>
+
+#include <curl/curl.h>
+
+#include <chrono>
+#include <mutex>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string Cp(const char *utf8) {
+    return ToCp1251(QString::fromUtf8(utf8));
+}
+
+// What the libcurl callbacks of one exchange share.
+struct Exchange {
+    CURL *Curl = nullptr;
+    TFileStream *Response = nullptr;
+    std::string StatusLine; // the last status line received ("HTTP/1.1 404 Not Found")
+    bool WriteFailed = false;
+    bool RefusedBody = false;
+    // Stall watch: the last byte counts seen and when they last moved.
+    curl_off_t Downloaded = -1;
+    curl_off_t Uploaded = -1;
+    Clock::time_point LastMove = Clock::now();
+    std::chrono::milliseconds StallLimit{120000};
+    bool Stalled = false;
+};
+
+bool IsSuccess(long status) {
+    return status >= 200 && status <= 299;
+}
+
+size_t OnHeader(char *data, size_t size, size_t count, void *user) {
+    auto *exchange = static_cast<Exchange *>(user);
+    const size_t length = size * count;
+    std::string line(data, length);
+    if (line.rfind("HTTP/", 0) == 0) {
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+            line.pop_back();
+        exchange->StatusLine = line;
+    }
+    return length;
+}
+
+// The answer body goes to the response file byte for byte as it arrives. The body of an error
+// answer is not an answer packet: the transfer stops at its first byte and the status becomes
+// the failure text.
+size_t OnBody(char *data, size_t size, size_t count, void *user) {
+    auto *exchange = static_cast<Exchange *>(user);
+    const size_t length = size * count;
+    long status = 0;
+    curl_easy_getinfo(exchange->Curl, CURLINFO_RESPONSE_CODE, &status);
+    if (!IsSuccess(status)) {
+        exchange->RefusedBody = true;
+        return 0;
+    }
+    if (exchange->Response->Write(data, static_cast<int64_t>(length)) !=
+        static_cast<int64_t>(length)) {
+        exchange->WriteFailed = true;
+        return 0;
+    }
+    return length;
+}
+
+// A server that accepts the connection and then falls silent would otherwise hold the
+// exchange for ever: the reference client has no read time-out.
+int OnProgress(void *user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded) {
+    auto *exchange = static_cast<Exchange *>(user);
+    const Clock::time_point now = Clock::now();
+    if (downloaded != exchange->Downloaded || uploaded != exchange->Uploaded) {
+        exchange->Downloaded = downloaded;
+        exchange->Uploaded = uploaded;
+        exchange->LastMove = now;
+        return 0;
+    }
+    if (now - exchange->LastMove >= exchange->StallLimit) {
+        exchange->Stalled = true;
+        return 1;
+    }
+    return 0;
+}
+
+bool HasHttpScheme(const std::string &url) {
+    const QString text = FromCp1251(url);
+    return text.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
+           text.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+}
+
+// The post itself; returns an empty text on success, else the failure's message.
+std::string Post(const std::string &url, const std::string &requestFile,
+                 const TProxyParameters *proxy, TFileStream &response, int stallTimeoutMs) {
+    // libcurl would guess "http://" for an address without a scheme, and the default "SyncURL"
+    // is "0"; only an explicit http or https address is posted to.
+    if (!HasHttpScheme(url))
+        return std::string(curl_easy_strerror(CURLE_UNSUPPORTED_PROTOCOL)) + ": \"" + url + "\"";
+
+    CURL *curl = curl_easy_init();
+    if (!curl)
+        return curl_easy_strerror(CURLE_FAILED_INIT);
+    Exchange exchange;
+    exchange.Curl = curl;
+    exchange.Response = &response;
+    exchange.StallLimit = std::chrono::milliseconds(stallTimeoutMs);
+    char errorText[CURL_ERROR_SIZE] = {};
+
+    // The part's content type comes from the MIME table by the file's extension.
+    const QString mimeType =
+        QMimeDatabase()
+            .mimeTypeForFile(FromCp1251(requestFile), QMimeDatabase::MatchExtension)
+            .name();
+    curl_mime *form = curl_mime_init(curl);
+    curl_mimepart *part = curl_mime_addpart(form);
+    curl_mime_name(part, "file");
+    // Streamed from disk while sending; the remote name is the file's own name.
+    const CURLcode fileResult = curl_mime_filedata(part, requestFile.c_str());
+    curl_mime_type(part, mimeType.isEmpty() ? "application/octet-stream"
+                                            : mimeType.toLatin1().constData());
+
+    // No "Expect: 100-continue": the reference client never sent it, and a server that
+    // ignores it would cost a second's wait on every post.
+    curl_slist *headers = curl_slist_append(nullptr, "Expect:");
+
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_MIMEPOST, form);
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    // Packets run to megabytes; larger reads from disk mean fewer trips through the callbacks.
+    curl_easy_setopt(curl, CURLOPT_UPLOAD_BUFFERSIZE, 512L * 1024);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(THTTPThread::ConnectTimeoutMs));
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeader);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &exchange);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &exchange);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &exchange);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    // The program reads no environment variables: the proxy is the settings' or none, and
+    // http_proxy, https_proxy, ALL_PROXY and NO_PROXY have no say. Certificates and host names
+    // of https addresses are verified (libcurl's defaults, left as they are).
+    curl_easy_setopt(curl, CURLOPT_NOPROXY, "");
+    if (proxy) {
+        curl_easy_setopt(curl, CURLOPT_PROXY, proxy->Host.c_str());
+        curl_easy_setopt(curl, CURLOPT_PROXYPORT, long(proxy->Port));
+        curl_easy_setopt(curl, CURLOPT_PROXYTYPE, long(CURLPROXY_HTTP));
+        if (proxy->UseAuth) {
+            curl_easy_setopt(curl, CURLOPT_PROXYAUTH, long(CURLAUTH_BASIC));
+            curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, proxy->User.c_str());
+            curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, proxy->Password.c_str());
+        }
+    } else {
+        curl_easy_setopt(curl, CURLOPT_PROXY, "");
+    }
+
+    // libcurl would take port 0 for "its default" (1080) and quietly go elsewhere than the user
+    // set; the proxy dialog starts at 0, so that is the likely slip. An empty host means no proxy.
+    const bool badProxyPort =
+        proxy && !proxy->Host.empty() && (proxy->Port < 1 || proxy->Port > 65535);
+
+    std::string failure;
+    if (fileResult != CURLE_OK) {
+        failure = "Cannot open file \"" + requestFile + "\"";
+    } else if (badProxyPort) {
+        failure = "Invalid proxy port " + std::to_string(proxy->Port);
+    } else {
+        const CURLcode result = curl_easy_perform(curl);
+        long status = 0;
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+        if (status != 0 && !IsSuccess(status)) {
+            // As the reference client: the status line is the message ("HTTP/1.1 404 Not
+            // Found"); redirects are not followed and count as failures too.
+            failure = exchange.StatusLine.empty() ? "HTTP status " + std::to_string(status)
+                                                  : exchange.StatusLine;
+        } else if (exchange.Stalled) {
+            failure = "Read timed out: no data moved for " +
+                      (stallTimeoutMs % 1000 == 0 ? std::to_string(stallTimeoutMs / 1000) + " s"
+                                                  : std::to_string(stallTimeoutMs) + " ms");
+        } else if (exchange.WriteFailed) {
+            failure = "Cannot write file \"" + response.FileName() + "\"";
+        } else if (result != CURLE_OK) {
+            failure = errorText[0] ? errorText : curl_easy_strerror(result);
+        } else if (status == 0) {
+            failure = "No HTTP answer";
+        }
+    }
+
+    curl_easy_cleanup(curl);
+    curl_mime_free(form);
+    curl_slist_free_all(headers);
+    return failure;
+}
+
+} // namespace
+
+THTTPThread::THTTPThread() {
+    // libcurl's global set-up is not to be raced by worker threads: do it once, here, on the
+    // creating thread.
+    static std::once_flag curlReady;
+    std::call_once(curlReady, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+
+    // Queued to the creating thread (this object lives there; finished is emitted by the worker).
+    // Handlers that others connect to finished are queued behind this one, and deleteLater
+    // queues the deletion behind them all.
+    connect(this, &QThread::finished, this, [this] {
+        if (OnTerminate)
+            OnTerminate(this);
+        deleteLater();
+    });
+}
+
+THTTPThread::~THTTPThread() {
+    wait();
+}
+
+void THTTPThread::SetProxy(std::unique_ptr<TProxyParameters> parameters) {
+    Proxy = std::move(parameters);
+}
+
+void THTTPThread::SendPacket(const std::string &requestFile, const std::string &responseFile,
+                             const std::string &url) {
+    RequestFile = requestFile;
+    ResponseFile = responseFile;
+    Url = url;
+    start();
+}
+
+void THTTPThread::run() {
+    Execute();
+}
+
+void THTTPThread::Execute() {
+    std::string failure;
+    try {
+        // The response file exists after every run, empty when no answer was stored. When it
+        // cannot be created, nothing is posted: the answer would have nowhere to go.
+        TFileStream response(ResponseFile, fmCreate);
+        failure = Post(Url, RequestFile, Proxy.get(), response, StallTimeoutMs);
+    } catch (const std::exception &error) {
+        failure = error.what();
+        if (failure.empty())
+            failure = "Unknown error";
+    }
+
+    if (failure.empty()) {
+        DataEvent = std::make_unique<THTTPDataEvent>(ResponseFile);
+        return;
+    }
+    const std::string text = Cp("THTTPThread::Execute Ошибка оправки данных (") + failure + ")";
+    WriteLog(2, text);
+    ErrorEvent = std::make_unique<TNetworkErrorEvent>(evNetworkError, 0, text);
+}

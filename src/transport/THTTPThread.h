@@ -1,0 +1,59 @@
+#pragma once
+
+#include "transport/THTTPEvents.h"
+#include "transport/TProxyParameters.h"
+
+#include <QThread>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+// One online exchange: posts RequestFile as a multipart form (one file part named "file") to
+// Url and stores the answer body in ResponseFile, on a thread of its own. It knows nothing of
+// packets; it moves bytes.
+//
+// Life: construct (the thread does not run yet), optionally SetProxy, attach the completion
+// handler, SendPacket. When Execute has returned, the completion reaches the thread that created
+// the object (the user-interface thread) through QThread::finished, queued: attach with
+// OnTerminate, or connect to finished with a context object living on that thread. Every such
+// handler runs before the object deletes itself (deleteLater, queued after them). A handler
+// takes the result it wants with DataEvent.release() / ErrorEvent.release(); whatever it leaves
+// is freed with the thread.
+//
+// Exactly one of DataEvent and ErrorEvent is set when Execute returns.
+class THTTPThread : public QThread {
+    Q_OBJECT
+public:
+    THTTPThread();
+    ~THTTPThread() override;
+
+    // The thread owns the parameters and frees them with itself.
+    void SetProxy(std::unique_ptr<TProxyParameters> parameters);
+    // Stores the three texts and starts the thread.
+    void SendPacket(const std::string &requestFile, const std::string &responseFile,
+                    const std::string &url);
+
+    // The thread body (run() calls it). Public so a test can run one exchange synchronously.
+    void Execute();
+
+    // Called on the creating thread after Execute has returned, with this object; the object is
+    // deleted right after the call.
+    std::function<void(THTTPThread *)> OnTerminate;
+
+    std::unique_ptr<TProxyParameters> Proxy;
+    std::string RequestFile;
+    std::string ResponseFile;
+    std::string Url;
+    std::unique_ptr<THTTPDataEvent> DataEvent;
+    std::unique_ptr<TNetworkErrorEvent> ErrorEvent;
+
+    // No byte moved in either direction for this long ends the exchange on the error path.
+    // 120 s; tests set a shorter value before SendPacket.
+    int StallTimeoutMs = 120000;
+    // Connect time-out of the HTTP client.
+    static constexpr int ConnectTimeoutMs = 30000;
+
+protected:
+    void run() override;
+};
