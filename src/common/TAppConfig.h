@@ -5,7 +5,8 @@
 // Process-wide configuration: where the program's files live, and typed access to the two
 // settings files. Every read or write loads the chosen file afresh; nothing is cached.
 // secure = true selects the scrambled "sini.dat", false the plain "conf.ini".
-// All texts are code page 1251.
+// All texts are code page 1251. A settings file larger than kSettingsFileLimit (TParamMap.h) is
+// not read: any call on it raises EFOpenError.
 class TAppConfig {
 public:
     static TAppConfig &Instance();
@@ -20,7 +21,8 @@ public:
     // Raises EConvertError when the stored text is neither a number nor "true"/"false".
     bool ReadBool(const std::string &key, bool defaultValue, bool secure);
 
-    // Raise EFCreateError when the file cannot be written.
+    // Raise EFCreateError when the file cannot be written, or when the key or the value holds a
+    // line break (or the key "="): nothing is written then.
     void WriteString(const std::string &key, const std::string &value, bool secure);
     void WriteInteger(const std::string &key, int value, bool secure);
     void WriteBool(const std::string &key, bool value, bool secure);

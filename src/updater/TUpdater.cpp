@@ -112,9 +112,14 @@ bool TUpdater::InstallPackage(const std::string &package) {
         DeleteDirectory(work->Path);
         return true;
     } catch (const std::exception &e) {
-        WriteLog(2, e.what());
+        // The cause goes to the log as well; with memory short even that may fail.
+        try {
+            WriteLog(2, e.what());
+        } catch (...) {
+        }
     } catch (...) {
     }
+    // Outside the handler, so whatever the failed step held is released by now.
     return ReportError(step, package, work ? work->Path : std::string());
 }
 
