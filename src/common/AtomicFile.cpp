@@ -2,17 +2,11 @@
 
 #include "common/Cp1251.h"
 #include "common/Exceptions.h"
-#include "common/TFileStream.h"
 
-#include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
-#include <memory>
+#include <QSaveFile>
 
-#ifdef Q_OS_WIN
-#include <io.h>
-#include <windows.h>
-#else
+#ifndef Q_OS_WIN
 #include <fcntl.h>
 #include <unistd.h>
 #endif
@@ -23,59 +17,41 @@ namespace {
     throw EFCreateError("Cannot create file \"" + fileName + "\". " + ToCp1251(reason));
 }
 
-bool SyncToDisk(const QString &path) {
-#ifdef Q_OS_WIN
-    QFile file(path);
-    if (!file.open(QIODevice::ReadWrite))
-        return false;
-    return FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(file.handle()))) != 0;
-#else
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+// The rename is an entry of the folder; until the folder itself reaches the disk, a power cut
+// may bring back the old name. Failure here is not fatal: the data is already safe in the file.
+void SyncFolder(const QString &folder) {
+#ifndef Q_OS_WIN
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
     if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
+        return;
+    ::fsync(fd);
     ::close(fd);
-    return ok;
+#else
+    Q_UNUSED(folder);
 #endif
 }
 
 } // namespace
 
-void ReplaceFileAtomically(const std::string &fileName,
-                           const std::function<TFileStream *(const std::string &)> &makeStream,
-                           const std::string &contents) {
-    const QString target = FromCp1251(fileName);
-    const QFileInfo info(target);
-    // Beside the target, so the final rename stays within one file system. The process id keeps
-    // the two programs apart should they ever save at the same moment.
-    const QString tempPath = info.absolutePath() + "/." + info.fileName() + "." +
-                             QString::number(QCoreApplication::applicationPid()) + ".tmp";
-    const std::string tempName = ToCp1251(tempPath);
-    try {
-        std::unique_ptr<TFileStream> stream(makeStream(tempName));
-        const auto size = static_cast<int64_t>(contents.size());
-        if (stream->Write(contents.data(), size) != size)
-            ThrowCreate(fileName, QStringLiteral("Write failed"));
-    } catch (...) {
-        QFile::remove(tempPath);
-        throw;
+void ReplaceFileAtomically(const std::string &fileName, const std::string &bytes) {
+    // QSaveFile does exactly what a settings file needs: an exclusively created temporary file,
+    // synced before the rename, the permissions of the file it replaces, a link followed to the
+    // file it names; and, where the folder forbids new files, a direct write as the fallback.
+    QSaveFile file(FromCp1251(fileName));
+    file.setDirectWriteFallback(true);
+    if (!file.open(QIODevice::WriteOnly))
+        ThrowCreate(fileName, file.errorString());
+    const auto size = static_cast<qint64>(bytes.size());
+    if (file.write(bytes.data(), size) != size) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        ThrowCreate(fileName, reason);
     }
-    if (QFile::exists(target))
-        QFile::setPermissions(tempPath, QFile::permissions(target));
-    if (!SyncToDisk(tempPath)) {
-        QFile::remove(tempPath);
-        ThrowCreate(fileName, QStringLiteral("Flush failed"));
-    }
-#ifdef Q_OS_WIN
-    const bool renamed = MoveFileExW(reinterpret_cast<LPCWSTR>(tempPath.utf16()),
-                                     reinterpret_cast<LPCWSTR>(target.utf16()),
-                                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-#else
-    const bool renamed = ::rename(QFile::encodeName(tempPath).constData(),
-                                  QFile::encodeName(target).constData()) == 0;
-#endif
-    if (!renamed) {
-        QFile::remove(tempPath);
-        ThrowCreate(fileName, QStringLiteral("Rename failed"));
-    }
+    if (!file.commit())
+        ThrowCreate(fileName, file.errorString());
+    // The folder of the file actually replaced, which for a link is the folder of its target.
+    QFileInfo written(FromCp1251(fileName));
+    if (written.isSymLink())
+        written.setFile(written.canonicalFilePath());
+    SyncFolder(written.absolutePath());
 }

@@ -1,31 +1,66 @@
 #include "common/Cp1251.h"
 
 #include <QStringDecoder>
-#include <QStringEncoder>
+
+#include <array>
+#include <vector>
+
+namespace {
+
+// The code page as two tables, made once from Qt's converter. The converter alone will not do
+// for the way back: it silently skips characters such as U+200B and U+FEFF that the code page
+// lacks, so the text would lose characters; here every character becomes exactly one byte.
+struct TCodePage {
+    std::array<char16_t, 256> ToUnicode{};
+    std::vector<short> FromUnicode = std::vector<short>(0x10000, -1); // -1: no byte
+
+    TCodePage() {
+        QStringDecoder decoder("windows-1251");
+        for (int byte = 0; byte < 256; ++byte) {
+            const char raw = static_cast<char>(byte);
+            const QString one = decoder.decode(QByteArrayView(&raw, 1));
+            // A byte the code page leaves undefined (0x98) keeps its own value as the character,
+            // so every byte survives a round trip.
+            char16_t unit = static_cast<char16_t>(byte);
+            if (one.size() == 1 && one[0] != QChar::ReplacementCharacter)
+                unit = one[0].unicode();
+            ToUnicode[static_cast<std::size_t>(byte)] = unit;
+            if (FromUnicode[unit] < 0)
+                FromUnicode[unit] = static_cast<short>(byte);
+        }
+    }
+};
+
+const TCodePage &CodePage() {
+    static const TCodePage table;
+    return table;
+}
+
+} // namespace
 
 QString FromCp1251(std::string_view bytes) {
-    QStringDecoder decoder("windows-1251");
-    return decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    const TCodePage &table = CodePage();
+    QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
+    QChar *out = text.data();
+    for (const char c : bytes)
+        *out++ = QChar(table.ToUnicode[static_cast<unsigned char>(c)]);
+    return text;
 }
 
 std::string ToCp1251(const QString &text) {
-    QStringEncoder encoder("windows-1251");
-    const QByteArray bytes = encoder.encode(text);
-    std::string result(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-
-    // The converter marks a character the code page lacks with the control byte SUB (0x1A),
-    // which would travel unnoticed into files; a visible "?" is what users expect. It emits one
-    // byte per code point, so the two sequences can be walked side by side.
-    if (result.find('\x1A') == std::string::npos)
-        return result;
-    std::size_t out = 0;
-    for (qsizetype i = 0; i < text.size() && out < result.size(); ++i, ++out) {
-        const bool pair =
-            text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
-        if (result[out] == '\x1A' && (pair || text[i].unicode() != 0x1A))
-            result[out] = '?';
-        if (pair)
+    const TCodePage &table = CodePage();
+    std::string result;
+    result.reserve(static_cast<std::size_t>(text.size()));
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        // A surrogate pair is one character outside the code page: one "?".
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            result += '?';
             ++i;
+            continue;
+        }
+        const short byte = table.FromUnicode[c.unicode()];
+        result += byte < 0 ? '?' : static_cast<char>(byte);
     }
     return result;
 }

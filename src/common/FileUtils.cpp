@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
+#include <limits>
 
 int64_t FileSizeOf(const std::string &fileName) {
     const QFileInfo info(FromCp1251(fileName));
@@ -14,11 +15,21 @@ int64_t FileSizeOf(const std::string &fileName) {
 }
 
 std::string ReadTextFile(const std::string &fileName) {
+    return ReadTextFile(fileName, std::numeric_limits<int64_t>::max());
+}
+
+std::string ReadTextFile(const std::string &fileName, int64_t maxBytes) {
     if (!QFileInfo::exists(FromCp1251(fileName)))
         throw Exception(ToCp1251(QString::fromUtf8("Файл ")) + fileName +
                         ToCp1251(QString::fromUtf8(" не найден.")));
     TFileStream stream(fileName, fmOpenRead | fmShareDenyNone);
-    std::string text(static_cast<std::size_t>(std::max<int64_t>(FileSizeOf(fileName), 0)), '\0');
+    // The size of the open file, so a file that grows meanwhile is read only as far as it was.
+    const int64_t size = std::max<int64_t>(stream.Size(), 0);
+    if (size > maxBytes)
+        throw Exception(ToCp1251(QString::fromUtf8("Файл ")) + fileName +
+                        ToCp1251(QString::fromUtf8(" больше ")) + std::to_string(maxBytes) +
+                        ToCp1251(QString::fromUtf8(" байт.")));
+    std::string text(static_cast<std::size_t>(size), '\0');
     const int64_t got = stream.Read(text.data(), static_cast<int64_t>(text.size()));
     text.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
     return text;

@@ -12,6 +12,9 @@ int64_t FileSizeOf(const std::string &fileName);
 // The whole file, byte for byte. A missing file raises Exception with the message
 // "Файл " + fileName + " не найден."; an unreadable one EFOpenError.
 std::string ReadTextFile(const std::string &fileName);
+// The same for a file that is trusted only up to maxBytes: a larger one raises Exception with the
+// message "Файл " + fileName + " больше " + maxBytes + " байт.", and at most maxBytes are read.
+std::string ReadTextFile(const std::string &fileName, int64_t maxBytes);
 
 // append false: creates or truncates the file (EFCreateError on failure).
 // append true: appends to an existing file (EFOpenError when it is missing).

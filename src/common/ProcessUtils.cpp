@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QStringDecoder>
 
 namespace {
@@ -16,20 +17,23 @@ struct TCommand {
     QStringList Arguments;
 };
 
+bool IsBareName(const QString &name) {
+    return !name.contains(u'/') && !name.contains(u'\\');
+}
+
 // The file that a program name of a command line stands for, or an empty text when there is
-// none: a name without a folder is looked for in the application folder and then in the current
-// folder, as process creation there does; a path is taken as it stands.
+// none: a name without a folder is looked for in the application folder and then on the search
+// path, never in the current folder (whatever folder the program was started from must not
+// decide which program runs); a path is taken as it stands.
 QString ExistingProgram(const QString &name) {
     if (name.isEmpty())
         return {};
-    if (!name.contains(u'/') && !name.contains(u'\\')) {
+    if (IsBareName(name)) {
         const std::string &appPath = TAppConfig::Instance().AppPath;
         const QString besideApp = FromCp1251(appPath) + name;
         if (!appPath.empty() && QFileInfo(besideApp).isFile())
             return besideApp;
-        if (QFileInfo(name).isFile())
-            return QDir::current().absoluteFilePath(name);
-        return {};
+        return QStandardPaths::findExecutable(name);
     }
     return QFileInfo(name).isFile() ? name : QString();
 }
@@ -37,8 +41,9 @@ QString ExistingProgram(const QString &name) {
 // Splits a Windows-style command line and maps it onto this platform. Double quotes group. An
 // unquoted program path may contain blanks ("ExeName" may be such a path): when the first word
 // names no file, the first longer blank-separated prefix that does is the program, as process
-// creation on the reference platform reads the line. A bare name that names no file is left to
-// the search path. A script is handed to the command interpreter.
+// creation on the reference platform reads the line. A bare name found neither beside the
+// application nor on the search path cannot be started. A script is handed to the command
+// interpreter.
 TCommand ParseCommandLine(const std::string &commandLine) {
     TCommand command;
     const QString line = FromCp1251(commandLine);
@@ -73,6 +78,8 @@ TCommand ParseCommandLine(const std::string &commandLine) {
     }
     if (!found.isEmpty())
         command.Program = found;
+    else if (IsBareName(command.Program))
+        return {}; // started as it stands, a bare name would be run from the current folder
 #ifndef Q_OS_WIN
     if (command.Program.endsWith(QLatin1String(".bat"), Qt::CaseInsensitive) ||
         command.Program.endsWith(QLatin1String(".cmd"), Qt::CaseInsensitive)) {

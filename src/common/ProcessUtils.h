@@ -16,5 +16,7 @@ bool IsWinNT();
 // outputFile. True when the program ran and ended with exit code 0.
 bool RunAndCapture(const std::string &commandLine, const std::string &outputFile);
 
-// Starts the command line without waiting and without a console; true if it was started.
+// Starts the command line without waiting and without a console; true if it was started. For
+// both this and RunAndCapture, a program named without a folder is looked for beside the
+// application, then on the search path, never in the current folder.
 bool StartProcess(const std::string &commandLine);

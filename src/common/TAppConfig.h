@@ -11,6 +11,8 @@
 // from then on, so any thread may read them (WriteLog does, from the HTTP worker too). Reading and
 // writing the settings files is for the user-interface thread only: nothing serialises two
 // threads loading and saving the same file.
+// A settings file larger than kSettingsFileLimit (TParamMap.h) is not read: any call on it
+// raises EFOpenError.
 class TAppConfig {
 public:
     static TAppConfig &Instance();
@@ -28,7 +30,8 @@ public:
     // Raises EConvertError when the stored text is neither a number nor "true"/"false".
     bool ReadBool(const std::string &key, bool defaultValue, bool secure);
 
-    // Raise EFCreateError when the file cannot be written.
+    // Raise EFCreateError when the file cannot be written, or when the key or the value holds a
+    // line break (or the key "="): nothing is written then.
     void WriteString(const std::string &key, const std::string &value, bool secure);
     void WriteInteger(const std::string &key, int value, bool secure);
     void WriteBool(const std::string &key, bool value, bool secure);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Exceptions.h"
 #include "common/TParamMap.h"
 #include "common/TSecureFile.h"
 #include "common/TUserIniFile.h"
@@ -27,8 +28,13 @@ public:
     }
 
     // Saves the whole map if the value differs from the stored one (empty when missing);
-    // otherwise the file is not touched.
+    // otherwise the file is not touched. Some values arrive from the network (an application id,
+    // a package's version), so a key or value that would not read back as this one setting (a
+    // line break in either, "=" in the key) raises EFCreateError and nothing is written.
     void SetValue(const std::string &key, const std::string &value) {
+        if (!IsWritableParam(key, value))
+            throw EFCreateError("Cannot write setting \"" + Printable(key) + "\" to \"" + FileName +
+                                "\": a key or value must not contain a line break, a key no \"=\"");
         auto it = Params.find(key);
         const std::string current = it == Params.end() ? std::string() : it->second;
         if (current == value)
@@ -39,4 +45,15 @@ public:
 
     const std::string FileName;
     TParamMap Params;
+
+private:
+    // The key for a message: line breaks shown as "\n" and "\r", so the log keeps one line.
+    static std::string Printable(const std::string &key) {
+        std::string text;
+        for (const char c : key.substr(0, 80))
+            text += c == '\n'   ? std::string("\\n")
+                    : c == '\r' ? std::string("\\r")
+                                : std::string(1, c);
+        return text;
+    }
 };

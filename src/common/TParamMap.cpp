@@ -1,8 +1,12 @@
 #include "common/TParamMap.h"
 
+#include "common/Exceptions.h"
+
 std::string ParamsToText(const TParamMap &params) {
     std::string text;
     for (const auto &[key, value] : params) {
+        if (key.find('\n') != std::string::npos)
+            continue;
         text += key;
         text += '=';
         text += value;
@@ -30,4 +34,15 @@ TParamMap TextToParams(const std::string &text) {
         start = lf + 1;
     }
     return params;
+}
+
+bool IsWritableParam(const std::string &key, const std::string &value) {
+    return key.find_first_of("\r\n=") == std::string::npos &&
+           value.find_first_of("\r\n") == std::string::npos;
+}
+
+void ThrowSettingsTooLarge(const std::string &fileName) {
+    throw EFOpenError("Settings file \"" + fileName + "\" is larger than " +
+                      std::to_string(kSettingsFileLimit / 1024) +
+                      " KiB and is not read: it was not written by this program");
 }

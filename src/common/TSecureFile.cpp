@@ -17,6 +17,8 @@ std::optional<TParamMap> TSecureFile::Load(const std::string &fileName) {
     if (!QFileInfo::exists(FromCp1251(fileName)))
         return std::nullopt;
     TSecureFileStream<TXOREncryptor> stream(fileName, Key(), fmOpenRead | fmShareDenyNone);
+    if (stream.Size() > kSettingsFileLimit)
+        ThrowSettingsTooLarge(fileName);
     std::string text(static_cast<std::size_t>(stream.Size()), '\0');
     const int64_t got = stream.Read(text.data(), static_cast<int64_t>(text.size()));
     text.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
@@ -24,10 +26,9 @@ std::optional<TParamMap> TSecureFile::Load(const std::string &fileName) {
 }
 
 void TSecureFile::Save(const TParamMap &params, const std::string &fileName) {
-    ReplaceFileAtomically(
-        fileName,
-        [](const std::string &temp) {
-            return new TSecureFileStream<TXOREncryptor>(temp, Key(), fmCreate);
-        },
-        ParamsToText(params));
+    // Scrambled in memory from offset 0, byte for byte what TSecureFileStream writes into a
+    // fresh file.
+    std::string bytes = ParamsToText(params);
+    TXOREncryptor(Key()).Encrypt(bytes.data(), bytes.data(), static_cast<int64_t>(bytes.size()), 0);
+    ReplaceFileAtomically(fileName, bytes);
 }

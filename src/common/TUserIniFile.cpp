@@ -10,11 +10,12 @@
 std::optional<TParamMap> TUserIniFile::Load(const std::string &fileName) {
     if (!QFileInfo::exists(FromCp1251(fileName)))
         return std::nullopt;
-    return TextToParams(ReadTextFile(fileName));
+    const int64_t size = FileSizeOf(fileName);
+    if (size > kSettingsFileLimit)
+        ThrowSettingsTooLarge(fileName);
+    return TextToParams(ReadTextFile(fileName, kSettingsFileLimit));
 }
 
 void TUserIniFile::Save(const TParamMap &params, const std::string &fileName) {
-    ReplaceFileAtomically(
-        fileName, [](const std::string &temp) { return new TFileStream(temp, fmCreate); },
-        ParamsToText(params));
+    ReplaceFileAtomically(fileName, ParamsToText(params));
 }

@@ -6,7 +6,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
+#include <cstdint>
 #include <memory>
+#include <vector>
 #include <zip.h>
 
 namespace {
@@ -61,21 +63,53 @@ bool EntryName(zip_t *archive, zip_uint64_t index, QString &name) {
     return true;
 }
 
-bool ExtractEntry(zip_t *archive, zip_uint64_t index, const QString &path) {
+// Creates the folders of relative (a path below root, "/"-separated) one by one. A part that is
+// a symbolic link, or a file, stops it: a link already in the target must not lead the unpacking
+// anywhere else, not even to create an empty folder.
+bool MakeFolders(const QString &root, const QString &relative) {
+    QString path = root;
+    for (const QString &part : relative.split(u'/', Qt::SkipEmptyParts)) {
+        if (part == QLatin1String("."))
+            continue;
+        path += u'/' + part;
+        const QFileInfo info(path);
+        if (info.isSymLink())
+            return false;
+        if (info.isDir())
+            continue;
+        if (info.exists() || !QDir().mkdir(path))
+            return false;
+    }
+    return true;
+}
+
+// Writes the entry, never more than the size it claims (the claims were checked against the
+// archive's limit); overrun tells that it held more, which ends the unpacking.
+bool ExtractEntry(zip_t *archive, zip_uint64_t index, const QString &path, bool &overrun) {
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat_index(archive, index, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE))
+        return false;
     std::unique_ptr<zip_file_t, TZipFileCloser> entry(zip_fopen_index(archive, index, 0));
     if (!entry)
         return false;
     QFile out(path);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
-    char buffer[64 * 1024];
+    zip_uint64_t allowed = stat.size;
+    std::vector<char> buffer(64 * 1024);
     for (;;) {
-        const zip_int64_t got = zip_fread(entry.get(), buffer, sizeof buffer);
+        const zip_int64_t got = zip_fread(entry.get(), buffer.data(), buffer.size());
         if (got < 0)
             return false;
         if (got == 0)
             break;
-        if (out.write(buffer, got) != got)
+        if (static_cast<zip_uint64_t>(got) > allowed) {
+            overrun = true;
+            return false;
+        }
+        allowed -= static_cast<zip_uint64_t>(got);
+        if (out.write(buffer.data(), got) != got)
             return false;
     }
     // Keep the owner's execute bit of entries made on Unix, so unpacked programs still run.
@@ -90,6 +124,11 @@ bool ExtractEntry(zip_t *archive, zip_uint64_t index, const QString &path) {
 } // namespace
 
 bool Unzip(const std::string &archive, const std::string &target, const std::string &options) {
+    return Unzip(archive, target, options, kUnzipMaxBytes, kUnzipMaxEntries);
+}
+
+bool Unzip(const std::string &archive, const std::string &target, const std::string &options,
+           int64_t maxBytes, int64_t maxEntries) {
     const bool overwrite = options.find("-o") != std::string::npos;
     int error = 0;
     std::unique_ptr<zip_t, TZipCloser> zip(
@@ -97,39 +136,47 @@ bool Unzip(const std::string &archive, const std::string &target, const std::str
     if (!zip)
         return false;
     const zip_int64_t count = zip_get_num_entries(zip.get(), 0);
-    if (count < 0)
+    if (count < 0 || count > maxEntries)
         return false;
 
-    // Check every name before writing anything: a refused archive leaves no trace.
+    // Check every name and the claimed sizes before writing anything: a refused archive leaves
+    // no trace.
     std::vector<QString> names(static_cast<std::size_t>(count));
+    int64_t claimed = 0;
     for (zip_int64_t i = 0; i < count; ++i) {
         QString name;
         if (!EntryName(zip.get(), static_cast<zip_uint64_t>(i), name) ||
             !SafeEntryName(name, names[static_cast<std::size_t>(i)]))
+            return false;
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(zip.get(), static_cast<zip_uint64_t>(i), 0, &stat) != 0 ||
+            !(stat.valid & ZIP_STAT_SIZE) || stat.size > static_cast<zip_uint64_t>(maxBytes))
+            return false;
+        claimed += static_cast<int64_t>(stat.size);
+        if (claimed > maxBytes)
             return false;
     }
 
     const QString root = FromCp1251(target);
     if (!QDir().mkpath(root))
         return false;
-    const QDir base(root);
     const QString realRoot = QFileInfo(root).canonicalFilePath();
     bool ok = true;
     for (zip_int64_t i = 0; i < count; ++i) {
         const QString &name = names[static_cast<std::size_t>(i)];
-        const QString path = base.filePath(name);
+        const QString path = root + u'/' + name;
         if (name.endsWith(u'/')) {
-            ok = QDir().mkpath(path) && ok;
+            ok = MakeFolders(root, name) && ok;
             continue;
         }
-        const QString parent = QFileInfo(path).absolutePath();
-        if (!QDir().mkpath(parent)) {
+        const qsizetype slash = name.lastIndexOf(u'/');
+        if (!MakeFolders(root, slash < 0 ? QString() : name.left(slash))) {
             ok = false;
             continue;
         }
-        // A folder inside an existing target may be a link leading elsewhere; never write
-        // through it.
-        const QString realParent = QFileInfo(parent).canonicalFilePath();
+        // Checked once more on the real path, should the target itself have moved meanwhile.
+        const QString realParent = QFileInfo(QFileInfo(path).absolutePath()).canonicalFilePath();
         if (realParent != realRoot && !realParent.startsWith(realRoot + u'/')) {
             ok = false;
             continue;
@@ -144,8 +191,12 @@ bool Unzip(const std::string &archive, const std::string &target, const std::str
             if (existing.isSymLink() || !existing.isDir())
                 QFile::remove(path);
         }
-        if (!ExtractEntry(zip.get(), static_cast<zip_uint64_t>(i), path))
+        bool overrun = false;
+        if (!ExtractEntry(zip.get(), static_cast<zip_uint64_t>(i), path, overrun)) {
             ok = false;
+            if (overrun)
+                break; // the archive holds more than it claims; nothing more is unpacked
+        }
     }
     return ok;
 }

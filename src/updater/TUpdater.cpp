@@ -6,6 +6,7 @@
 #include "common/LogUtils.h"
 #include "common/ProcessUtils.h"
 #include "common/TAppConfig.h"
+#include "common/TParamMap.h"
 #include "common/TimeUtils.h"
 #include "common/Unzip.h"
 #include "updater/UpdateControl.h"
@@ -43,6 +44,10 @@ public:
     const std::string Path;
 };
 
+// "mess.dat" holds three short elements. A larger file is not a control file, and reading it
+// (pugixml keeps its own copy) would let a package decide how much memory the installer takes.
+constexpr int64_t kMaxControlFileBytes = 64 * 1024;
+
 } // namespace
 
 TUpdater::TUpdater(bool launcherMode) : LauncherMode(launcherMode) {}
@@ -59,50 +64,86 @@ bool TUpdater::InstallPackage(const std::string &package) {
     TAppConfig &config = TAppConfig::Instance();
     WriteLog(1, Cp1251(u"Инициализируем процесс обновления приложения"));
 
-    const TWorkFolder work(config.TempPath + std::to_string(UnixTimeNow()));
-    if (!Unzip(package, work.Path, " -o "))
-        return ReportError(0, Cp1251(u"Ошибка распаковки пакета"), work.Path);
-
-    // A control file that is missing, unreadable or cannot be understood leaves the package
-    // unjudgeable; all of these are the same integrity error.
-    std::optional<TUpdateControl> control;
+    std::optional<TWorkFolder> work;
+    // The code a failure in the current step is reported with. Whatever goes wrong, a file that
+    // cannot be written or memory that runs out included, ends on the installer's own failure
+    // path: logged, dispatched, the working folder gone, the package kept.
+    int step = 0;
     try {
-        control = ParseUpdateControl(ReadTextFile(work.Path + kSeparator + "mess.dat"));
-    } catch (const Exception &) {
-        control.reset();
+        work.emplace(config.TempPath + std::to_string(UnixTimeNow()));
+        if (!Unzip(package, work->Path, " -o "))
+            return ReportError(0, package, work->Path);
+
+        // A control file that is missing, unreadable, larger than any real one or cannot be
+        // understood leaves the package unjudgeable; all of these are the same integrity error.
+        // So is a version text that could not be stored as a setting.
+        step = 1;
+        std::optional<TUpdateControl> control;
+        try {
+            control = ParseUpdateControl(
+                ReadTextFile(work->Path + kSeparator + "mess.dat", kMaxControlFileBytes));
+        } catch (const Exception &) {
+            control.reset();
+        }
+        if (!control || !IsWritableParam("ApplicationVersion", control->UpdateToVer))
+            return ReportError(1, package, work->Path);
+
+        if (!UpdateTimeAllows(control->UpdateTime, LauncherMode)) {
+            DeleteDirectory(work->Path);
+            return false;
+        }
+
+        step = 2;
+        const std::string current = config.ReadString("ApplicationVersion", "0", false);
+        if (control->UpdateFromVer != current)
+            return ReportError(2, package, work->Path);
+
+        // "<work>/todo.bat"  "<app dir>/" "<work>/": the script gets the application directory
+        // and the unpacked package, each ending with a separator; it runs in our current
+        // directory.
+        step = 3;
+        const std::string commandLine = "\"" + work->Path + kSeparator + "todo.bat\"  \"" +
+                                        config.AppPath + "\" \"" + work->Path + kSeparator + "\"";
+        if (!RunAndCapture(commandLine, config.AppPath + "update.log"))
+            return ReportError(3, package, work->Path);
+
+        config.WriteString("ApplicationVersion", control->UpdateToVer, false);
+        config.WriteString("LastAppUpdateTime", DateTimeToStr(QDateTime::currentDateTime()), true);
+        QFile::remove(FromCp1251(package));
+        WriteLog(1, Cp1251(u"Программа обновлена с ") + control->UpdateFromVer + Cp1251(u" до ") +
+                        control->UpdateToVer);
+        DeleteDirectory(work->Path);
+        return true;
+    } catch (const std::exception &e) {
+        // The cause goes to the log as well; with memory short even that may fail.
+        try {
+            WriteLog(2, e.what());
+        } catch (...) {
+        }
+    } catch (...) {
     }
-    if (!control)
-        return ReportError(
-            1, Cp1251(u"Ошибка целостности файла обновления ") + package + "/mess.dat", work.Path);
-
-    if (!UpdateTimeAllows(control->UpdateTime, LauncherMode)) {
-        DeleteDirectory(work.Path);
-        return false;
-    }
-
-    const std::string current = config.ReadString("ApplicationVersion", "0", false);
-    if (control->UpdateFromVer != current)
-        return ReportError(2, Cp1251(u"Невозможно обновить программу из-за несовпадения версий"),
-                           work.Path);
-
-    // "<work>/todo.bat"  "<app dir>/" "<work>/": the script gets the application directory and
-    // the unpacked package, each ending with a separator; it runs in our current directory.
-    const std::string commandLine = "\"" + work.Path + kSeparator + "todo.bat\"  \"" +
-                                    config.AppPath + "\" \"" + work.Path + kSeparator + "\"";
-    if (!RunAndCapture(commandLine, config.AppPath + "update.log"))
-        return ReportError(3, Cp1251(u"Ошибка выполнения обновления"), work.Path);
-
-    config.WriteString("ApplicationVersion", control->UpdateToVer, false);
-    config.WriteString("LastAppUpdateTime", DateTimeToStr(QDateTime::currentDateTime()), true);
-    QFile::remove(FromCp1251(package));
-    WriteLog(1, Cp1251(u"Программа обновлена с ") + control->UpdateFromVer + Cp1251(u" до ") +
-                    control->UpdateToVer);
-    DeleteDirectory(work.Path);
-    return true;
+    // Outside the handler, so whatever the failed step held is released by now.
+    return ReportError(step, package, work ? work->Path : std::string());
 }
 
-bool TUpdater::ReportError(int code, const std::string &message, const std::string &workFolder) {
-    DeleteDirectory(workFolder);
+bool TUpdater::ReportError(int code, const std::string &package, const std::string &workFolder) {
+    std::string message;
+    switch (code) {
+    case 0:
+        message = Cp1251(u"Ошибка распаковки пакета");
+        break;
+    case 1:
+        message = Cp1251(u"Ошибка целостности файла обновления ") + package + "/mess.dat";
+        break;
+    case 2:
+        message = Cp1251(u"Невозможно обновить программу из-за несовпадения версий");
+        break;
+    default:
+        message = Cp1251(u"Ошибка выполнения обновления");
+        break;
+    }
+    if (!workFolder.empty())
+        DeleteDirectory(workFolder);
     WriteLog(2, message);
     DispatchEvent(new TErrorEvent(evError, code, message));
     return false;

@@ -8,7 +8,9 @@
 // fresh working folder below TempPath, checked against its control file "mess.dat" and the
 // installed version, and installed by running its own "todo.bat"; on success the new version is
 // recorded and the package deleted. Failures are logged and dispatched as "1001" TErrorEvents:
-// 0 unpacking, 1 control file, 2 version mismatch, 3 script. One object serves one Run.
+// 0 unpacking, 1 control file, 2 version mismatch, 3 script. Any exception inside a package's
+// installation, an allocation failure included, ends as the failure of the step it arose in; none
+// leaves InstallPackage. One object serves one Run.
 class TUpdater : public TFEventDispatcher {
 public:
     // launcherMode: true inside the launcher, false inside the main program; decides together
@@ -25,5 +27,7 @@ public:
     const bool LauncherMode;
 
 private:
-    bool ReportError(int code, const std::string &message, const std::string &workFolder);
+    // The common failure path: deletes the working folder (when there is one), logs the code's
+    // message and dispatches it; gives false.
+    bool ReportError(int code, const std::string &package, const std::string &workFolder);
 };

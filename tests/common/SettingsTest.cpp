@@ -8,7 +8,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QThread>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -19,6 +23,29 @@ std::string Descramble(const std::string &bytes) {
     TXOREncryptor(kSettingsKey)
         .Decrypt(bytes.data(), plain.data(), static_cast<int64_t>(bytes.size()), 0);
     return plain;
+}
+
+void SetMode(const QString &path, unsigned mode) {
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0) << path.toStdString();
+}
+
+// Runs work in a child process that file permissions apply to: a child of root becomes "nobody"
+// (root ignores them), anyone else stays who they are. True when work gave true.
+bool WithoutPrivileges(const std::function<bool()> &work) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(2);
+        bool ok = false;
+        try {
+            ok = work();
+        } catch (...) {
+        }
+        ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
 }
 
 std::string Fixture(const std::string &name) {
@@ -158,17 +185,126 @@ TEST_F(Settings, SaveReplacesTheFileWithoutLeftovers) {
 
 TEST_F(Settings, FailedSaveRaisesAndKeepsTheOldFile) {
     Config().WriteString("SyncURL", "http://old", false);
-    // Block the replacement file's name with a folder, so the save fails before the rename.
-    const QString blocker =
-        Dir.path() + "/.conf.ini." + QString::number(QCoreApplication::applicationPid()) + ".tmp";
-    ASSERT_TRUE(QDir().mkdir(blocker));
-    EXPECT_THROW(Config().WriteString("SyncURL", "http://new", false), EFCreateError);
+    // Neither the folder nor the file may be written: no replacement and no overwrite.
+    SetMode(Dir.path(), 0555);
+    SetMode(Dir.path() + "/conf.ini", 0444);
+    EXPECT_TRUE(WithoutPrivileges([&] {
+        try {
+            Config().WriteString("SyncURL", "http://new", false);
+        } catch (const EFCreateError &) {
+            return true;
+        }
+        return false;
+    }));
+    SetMode(Dir.path(), 0700);
     EXPECT_EQ(ReadTextFile(Path("conf.ini")), "SyncURL=http://old\n");
-    QDir().rmdir(blocker);
 
     Config().Init(ToCp1251(Dir.path()) + "/missing-folder");
     EXPECT_THROW(Config().ReadString("ExeName", "0", false), EFCreateError);
     EXPECT_THROW(Config().WriteBool("firstLaunch", false, true), EFCreateError);
+}
+
+// A save used to go through a temporary file of a fixed name beside the file, created in a
+// folder that need not allow it and opened through whatever stood at that name.
+TEST_F(Settings, SaveOverwritesWhereNoFileMayBeCreatedAndFollowsNoPlantedLink) {
+    Config().WriteString("SyncURL", "http://old", false);
+    Config().WriteString("ProxyHost", "old", true);
+    SetMode(Dir.path(), 0555);
+    SetMode(Dir.path() + "/conf.ini", 0666);
+    SetMode(Dir.path() + "/sini.dat", 0666);
+    EXPECT_TRUE(WithoutPrivileges([&] {
+        Config().WriteString("SyncURL", "http://new", false);
+        Config().WriteString("ProxyHost", "new", true);
+        return true;
+    }));
+    SetMode(Dir.path(), 0700);
+    EXPECT_EQ(ReadTextFile(Path("conf.ini")), "SyncURL=http://new\n");
+    EXPECT_EQ(Config().ReadString("ProxyHost", "", true), "new");
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(Dir.path() + "/conf.ini").constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0666u);
+
+    // Links at the names the old save used lead to a file that must stay untouched.
+    QTemporaryDir outside;
+    const QString victim = outside.path() + "/victim";
+    ASSERT_TRUE(QFile(victim).open(QIODevice::WriteOnly));
+    const QString pid = QString::number(QCoreApplication::applicationPid());
+    for (const char *name : {"conf.ini", "sini.dat"})
+        ASSERT_TRUE(QFile::link(victim, Dir.path() + "/." + name + "." + pid + ".tmp"));
+    Config().WriteString("SyncURL", "http://newer", false);
+    Config().WriteString("ProxyHost", "newer", true);
+    EXPECT_EQ(QFileInfo(victim).size(), 0);
+    EXPECT_EQ(Config().ReadString("SyncURL", "", false), "http://newer");
+    EXPECT_EQ(Config().ReadString("ProxyHost", "", true), "newer");
+}
+
+TEST_F(Settings, LinkedSettingsFileStaysALink) {
+    QTemporaryDir elsewhere;
+    const QString real = elsewhere.path() + "/conf.ini";
+    WriteTextFile(ToCp1251(real), "ExeName=velmora\n", false);
+    ASSERT_TRUE(QFile::link(real, Dir.path() + "/conf.ini"));
+    Config().WriteString("ApplicationVersion", "2.0", false);
+    EXPECT_TRUE(QFileInfo(Dir.path() + "/conf.ini").isSymLink());
+    EXPECT_EQ(ReadTextFile(ToCp1251(real)), "ApplicationVersion=2.0\nExeName=velmora\n");
+    EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{"conf.ini"});
+}
+
+// The loader joins a line without "=" with the next one into a key nobody can ask for; saving
+// that key used to put a second "ExeName" line, with an empty value, before the real one.
+TEST_F(Settings, SaveAfterAJoinedLineKeepsTheRealKey) {
+    EXPECT_EQ(ParamsToText({{"[Settings]\nExeName", ""}, {"ExeName", "velmora"}}),
+              "ExeName=velmora\n");
+    WriteTextFile(Path("conf.ini"), "[Settings]\nExeName=velmora\n", false);
+    Config().WriteString("ApplicationVersion", "1.1", false);
+    EXPECT_EQ(ReadTextFile(Path("conf.ini")), "ApplicationVersion=1.1\nExeName=velmora\n");
+    EXPECT_EQ(Config().ReadString("ExeName", "0", false), "velmora");
+}
+
+// Values that arrive over the network (an application id, a package's version) must not add
+// lines of their own to a settings file.
+TEST_F(Settings, LineBreaksInKeysOrValuesAreRefusedAndNothingIsWritten) {
+    Config().WriteString("ApplicationId", "5", true);
+    Config().WriteString("ApplicationVersion", "1.0", false);
+    const std::string secureBefore = ReadTextFile(Path("sini.dat"));
+    const std::string plainBefore = ReadTextFile(Path("conf.ini"));
+    const std::pair<std::string, std::string> bad[] = {
+        {"ApplicationId", "7\nProxyEnabled=true\nProxyHost=evil.example"},
+        {"ApplicationId", "7\r"},
+        {"ApplicationId", "\n"},
+        {"Proxy\nHost", "x"},
+        {"ProxyHost\r", "x"},
+        {"ProxyHost=evil", "x"},
+    };
+    for (const auto &[key, value] : bad) {
+        for (bool secure : {true, false})
+            EXPECT_THROW(Config().WriteString(key, value, secure), EFCreateError) << key << value;
+    }
+    EXPECT_EQ(ReadTextFile(Path("sini.dat")), secureBefore);
+    EXPECT_EQ(ReadTextFile(Path("conf.ini")), plainBefore);
+    EXPECT_EQ(Config().ReadString("ProxyHost", "", true), "");
+    EXPECT_EQ(Config().ReadString("ApplicationId", "-1", true), "5");
+
+    // A carriage return that a CR LF edited file already holds is kept on the next save.
+    WriteTextFile(Path("conf.ini"), "ExeName=velmora\r\n", false);
+    Config().WriteString("ApplicationVersion", "1.1", false);
+    EXPECT_EQ(ReadTextFile(Path("conf.ini")), "ApplicationVersion=1.1\nExeName=velmora\r\n");
+}
+
+TEST_F(Settings, OversizedSettingsFileIsAClearErrorAndStaysAsItIs) {
+    const std::string huge = "ProxyHost=" + std::string(kSettingsFileLimit, 'x') + "\n";
+    for (bool secure : {true, false}) {
+        const std::string file = Path(secure ? "sini.dat" : "conf.ini");
+        WriteTextFile(file, huge, false);
+        EXPECT_THROW(Config().ReadString("ProxyHost", "0", secure), EFOpenError) << file;
+        EXPECT_THROW(Config().WriteString("ProxyHost", "y", secure), EFOpenError) << file;
+        EXPECT_EQ(FileSizeOf(file), static_cast<int64_t>(huge.size()));
+    }
+    // A file just within the limit still reads.
+    WriteTextFile(Path("conf.ini"), "ProxyHost=" + std::string(kSettingsFileLimit - 11, 'x') + "\n",
+                  false);
+    EXPECT_EQ(Config().ReadString("ProxyHost", "", false).size(),
+              static_cast<std::size_t>(kSettingsFileLimit - 11));
 }
 
 TEST_F(Settings, FixtureReadsAsItsPlainTextAndIsReproducedByteForByte) {

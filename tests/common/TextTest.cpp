@@ -16,6 +16,39 @@ TEST(Cp1251, RoundTripsEveryByteAndMarksMissingCharacters) {
     EXPECT_EQ(ToCp1251(QString::fromUtf8("a\u4E2Db\U0001F600c\x1A")), "a?b?c\x1A");
 }
 
+// The converter used to skip characters such as U+200B and U+FEFF, so fewer bytes came out than
+// characters went in.
+TEST(Cp1251, EveryCharacterBecomesExactlyOneByte) {
+    const struct {
+        const char16_t *Text;
+        std::string Expected;
+    } cases[] = {
+        {u"a\u200Bb\uFEFFc", "a?b?c"},
+        {u"\u00AD\u2060\u200D\u034F", "\xAD???"}, // the soft hyphen is in the code page
+        {u"\u00E4\u0100\u20AC\u2116", "??\x88\xB9"},
+        {u"x\xD800y\xDC00", "x?y?"}, // lone surrogates
+    };
+    for (const auto &c : cases) {
+        const QString text = QString::fromUtf16(c.Text);
+        EXPECT_EQ(ToCp1251(text), c.Expected) << text.toStdString();
+    }
+    // Across the whole basic plane: one byte per character, and a byte other than "?" only for a
+    // character that reads back as itself.
+    QString all;
+    for (char32_t u = 1; u < 0x10000; ++u) {
+        if (!QChar::isSurrogate(u))
+            all += QChar(static_cast<char16_t>(u));
+    }
+    const std::string bytes = ToCp1251(all);
+    ASSERT_EQ(bytes.size(), static_cast<std::size_t>(all.size()));
+    const QString back = FromCp1251(bytes);
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        if (bytes[static_cast<std::size_t>(i)] != '?') {
+            EXPECT_EQ(back[i], all[i]) << i;
+        }
+    }
+}
+
 TEST(CyrillicRefs, SevenCharacterReferencesOfLettersAreDecoded) {
     struct Case {
         const char *Input;

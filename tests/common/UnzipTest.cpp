@@ -95,6 +95,68 @@ TEST_F(UnzipTest, DoesNotWriteThroughALinkInTheTarget) {
     EXPECT_FALSE(QFileInfo::exists(FromCp1251(Path("outside/other.txt"))));
 }
 
+// Folders used to be created through a linked folder in the target, outside it.
+TEST_F(UnzipTest, CreatesNoFolderThroughALinkInTheTarget) {
+    QDir(Dir.path()).mkpath("outside");
+    QDir().mkpath(FromCp1251(Target()));
+    ASSERT_TRUE(QFile::link(FromCp1251(Path("outside")), FromCp1251(Target() + "/link")));
+    for (const TEntries &entries :
+         {TEntries{{"link/newdir/", ""}}, TEntries{{"link/sub/f.txt", "x"}},
+          TEntries{{"link/./deeper/", ""}}}) {
+        MakeZip(Path("p.zip"), entries);
+        EXPECT_FALSE(Unzip(Path("p.zip"), Target(), " -o ")) << entries[0].first;
+        EXPECT_EQ(
+            QDir(FromCp1251(Path("outside"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+            QStringList())
+            << entries[0].first;
+    }
+    // The rest of such an archive still unpacks, and the link stays a link.
+    MakeZip(Path("p.zip"), {{"link/newdir/", ""}, {"fine/ok.txt", "ok"}});
+    EXPECT_FALSE(Unzip(Path("p.zip"), Target(), " -o "));
+    EXPECT_EQ(ReadTextFile(Target() + "/fine/ok.txt"), "ok");
+    EXPECT_TRUE(QFileInfo(FromCp1251(Target() + "/link")).isSymLink());
+}
+
+TEST_F(UnzipTest, ArchivesBeyondTheLimitsAreRefusedWhole) {
+    MakeZip(Path("p.zip"), {{"a.txt", std::string(600, 'a')}, {"b/", ""}, {"b/c.txt", "c"}});
+    EXPECT_TRUE(Unzip(Path("p.zip"), Target(), " -o ", 601, 3));
+    EXPECT_TRUE(DeleteDirectory(Target()));
+    EXPECT_FALSE(Unzip(Path("p.zip"), Target(), " -o ", 600, 3)); // 601 bytes claimed
+    EXPECT_FALSE(Unzip(Path("p.zip"), Target(), " -o ", 601, 2)); // 3 entries
+    EXPECT_FALSE(QFileInfo::exists(FromCp1251(Target())));
+    EXPECT_GE(kUnzipMaxBytes, int64_t(256) << 20);
+    EXPECT_GE(kUnzipMaxEntries, 5000);
+
+    // An entry that holds more than its recorded size: no more than the size is written, and
+    // the unpacking ends there.
+    int error = 0;
+    zip_t *zip = zip_open(Path("lie.zip").c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(zip, nullptr);
+    const std::string content(1000, 'L');
+    for (const char *name : {"big.txt", "after.txt"}) {
+        const zip_int64_t index =
+            zip_file_add(zip, name, zip_source_buffer(zip, content.data(), content.size(), 0), 0);
+        ASSERT_GE(index, 0);
+        zip_set_file_compression(zip, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
+    }
+    ASSERT_EQ(zip_close(zip), 0);
+    QFile file(FromCp1251(Path("lie.zip")));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    // The uncompressed size of the first entry, in its local header and its central record.
+    const char small[4] = {10, 0, 0, 0};
+    bytes.replace(22, 4, small, 4);
+    const qsizetype central = bytes.indexOf(QByteArray("PK\x01\x02", 4));
+    ASSERT_GT(central, 0);
+    bytes.replace(central + 24, 4, small, 4);
+    file.seek(0);
+    file.write(bytes);
+    file.close();
+    EXPECT_FALSE(Unzip(Path("lie.zip"), Target(), " -o "));
+    EXPECT_LE(FileSizeOf(Target() + "/big.txt"), 10);
+    EXPECT_FALSE(QFileInfo::exists(FromCp1251(Target() + "/after.txt")));
+}
+
 TEST_F(UnzipTest, MissingOrDamagedArchiveFails) {
     EXPECT_FALSE(Unzip(Path("none.zip"), Target(), " -o "));
     WriteTextFile(Path("broken.zip"), "PK\x03\x04 not really a zip", false);

@@ -4,8 +4,10 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QWindow>
 
@@ -175,6 +177,34 @@ TEST_F(LauncherTest, FailedInstallationStillStartsTheProgram) {
         const std::string log = App.Log();
         EXPECT_NE(log.find('\n'), log.rfind('\n')) << log;
     }
+}
+
+// "ExeName" as a bare name: beside the launcher, then on the search path; the folder the launcher
+// happens to be started from must never supply the program.
+TEST_F(LauncherTest, BareProgramNameIsNeverTakenFromTheCurrentFolder) {
+    QTemporaryDir elsewhere;
+    const std::string other = elsewhere.path().toStdString() + "/";
+    std::filesystem::copy_file(LAUNCHER_PROBE, other + "velmora_elsewhere");
+    WriteFile(App.AppPath + "conf.ini", "ExeName=velmora_elsewhere\n");
+    const QString oldCurrent = QDir::currentPath();
+    const QByteArray oldPath = qgetenv("PATH");
+    const auto startedThere = [&](int patienceMs) {
+        QDeadlineTimer deadline(patienceMs);
+        while (!Exists(other + "probe_started.txt") && !deadline.hasExpired())
+            QThread::msleep(20);
+        return Exists(other + "probe_started.txt");
+    };
+
+    ASSERT_TRUE(QDir::setCurrent(elsewhere.path()));
+    TLauncherForm().FormShow();
+    EXPECT_FALSE(startedThere(1000));
+
+    qputenv("PATH", elsewhere.path().toLocal8Bit() + ":" + oldPath);
+    TLauncherForm().FormShow();
+    EXPECT_TRUE(startedThere(20000));
+
+    qputenv("PATH", oldPath);
+    QDir::setCurrent(oldCurrent);
 }
 
 } // namespace

@@ -3,13 +3,16 @@
 #include "common/Cp1251.h"
 #include "common/TAppConfig.h"
 #include "common/TFEvent.h"
+#include "common/TParamMap.h"
 #include "common/TimeUtils.h"
+#include "common/Unzip.h"
 #include "updater/TUpdater.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 
 using namespace packagekit;
@@ -314,6 +317,71 @@ TEST_F(UpdaterTest, LeftoverWorkFolderDoesNotLeakIntoPackage) {
     EXPECT_EQ(errors[0].first, 1);
     EXPECT_FALSE(Exists(App.AppPath + "todo_args.txt"));
     EXPECT_TRUE(Exists(package));
+}
+
+} // namespace
+
+namespace {
+
+// What reaches "conf.ini" from a package must not become settings of its own; what a package
+// unpacks is bounded; and nothing that goes wrong inside an installation escapes the installer.
+TEST_F(UpdaterTest, HostilePackagesEndOnTheFailurePath) {
+    SetVersion("1.0");
+    const std::string padding = "<!--" + std::string(64 * 1024, ' ') + "-->\n";
+    Entries manyEntries = {{"mess.dat", MessDat("1", "1.0", "1.1")}, {"todo.bat", TodoScript(0)}};
+    for (int i = 0; i < kUnzipMaxEntries; ++i)
+        manyEntries.emplace_back("f/" + std::to_string(i), "");
+    const std::pair<const char *, Entries> cases[] = {
+        {"a version that would add settings",
+         {{"mess.dat", MessDat("1", "1.0", "1.1\nExeName=evil\nProxyHost=evil")},
+          {"todo.bat", TodoScript(0)}}},
+        {"a control file larger than any real one",
+         {{"mess.dat", padding + MessDat("1", "1.0", "1.1")}, {"todo.bat", TodoScript(0)}}},
+        {"too many entries", manyEntries},
+    };
+    const std::vector<int> codes = {1, 1, 0};
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].first);
+        std::filesystem::remove_all(App.Updates());
+        const std::string package = App.AddPackage("a.zip", cases[i].second);
+        const Errors errors = Run(true);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0].first, codes[i]);
+        EXPECT_TRUE(Exists(package));
+        EXPECT_FALSE(Exists(App.AppPath + "todo_args.txt"));
+        ExpectNoWorkFolder();
+    }
+    EXPECT_EQ(App.ConfIni(), "ApplicationVersion=1.0\n");
+
+    // Exceptions inside the steps: settings that cannot be read (version check, code 2), a log
+    // that cannot be written (script, code 3). The package stays for the next run.
+    struct Step {
+        const char *Name;
+        std::function<void()> Break, Mend;
+        int Code;
+    };
+    const Step steps[] = {
+        {"conf.ini too large to be settings",
+         [&] { WriteFile(App.AppPath + "conf.ini", std::string(kSettingsFileLimit + 1, '#')); },
+         [&] { SetVersion("1.0"); }, 2},
+        {"update.log cannot be written",
+         [&] { std::filesystem::create_directories(App.AppPath + "update.log/blocked"); },
+         [&] { std::filesystem::remove_all(App.AppPath + "update.log"); }, 3},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.Name);
+        std::filesystem::remove_all(App.Updates());
+        const std::string package = App.AddPackage("a.zip", "1", "1.0", "1.1");
+        step.Break();
+        Errors errors;
+        EXPECT_NO_THROW(errors = Run(false));
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0].first, step.Code);
+        EXPECT_TRUE(Exists(package));
+        ExpectNoWorkFolder();
+        step.Mend();
+        EXPECT_EQ(Version(), "1.0");
+    }
 }
 
 } // namespace
