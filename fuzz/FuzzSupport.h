@@ -15,16 +15,13 @@
 // system is preferred where there is one: the targets write files at every input, and the saves
 // sync to disk.
 inline const QString &ScratchDir() {
-    static QTemporaryDir *dir = [] {
-        const QString shm = QStringLiteral("/dev/shm");
-        auto *made = QFileInfo(shm).isWritable()
-                         ? new QTemporaryDir(shm + QStringLiteral("/velmora-fuzz-XXXXXX"))
-                         : new QTemporaryDir();
-        if (!made->isValid())
-            std::abort();
-        return made;
-    }();
-    static const QString path = dir->path();
+    // A static object, so the folder goes when the fuzzer ends normally (-runs, -max_total_time).
+    static QTemporaryDir dir(QFileInfo(QStringLiteral("/dev/shm")).isWritable()
+                                 ? QStringLiteral("/dev/shm/velmora-fuzz-XXXXXX")
+                                 : QDir::tempPath() + QStringLiteral("/velmora-fuzz-XXXXXX"));
+    static const QString path = dir.isValid() ? dir.path() : QString();
+    if (path.isEmpty())
+        std::abort();
     return path;
 }
 
