@@ -150,19 +150,20 @@ TUserInfoForm::TUserInfoForm(QWidget *owner) : QDialog(owner) {
     TAppConfig &config = TAppConfig::Instance();
     if (!config.ReadBool("UserInfoEntered", false, Secure))
         return;
-    // The house number is stored as "buildingNumber" and the block as "building".
-    const std::vector<std::pair<const char *, TCharSetEdit *>> stored = {
-        {"lpuName", LPUName},     {"pluDepartment", LPUDepartnemt},
-        {"country", Country},     {"region", Region},
-        {"city", City},           {"street", Street},
-        {"building", Korpus},     {"buildingNumber", Building},
-        {"telephone", Telephone}, {"fax", Fax},
-        {"eMail", EMail},         {"contactPerson", FIOKontPer}};
     // An optional field saved empty comes back empty: the settings hand out a non-empty default
     // for an empty value as well, and a "0" would then show up in the field and be sent to the
     // server as the user's fax or street at the next save.
-    for (const auto &[key, edit] : stored)
+    for (const auto &[key, edit] : StoredFields())
         edit->setText(FromCp1251(config.ReadString(key, "", Secure)));
+}
+
+std::vector<std::pair<const char *, TCharSetEdit *>> TUserInfoForm::StoredFields() const {
+    return {{"lpuName", LPUName},     {"pluDepartment", LPUDepartnemt},
+            {"country", Country},     {"region", Region},
+            {"city", City},           {"street", Street},
+            {"building", Korpus},     {"buildingNumber", Building},
+            {"telephone", Telephone}, {"fax", Fax},
+            {"eMail", EMail},         {"contactPerson", FIOKontPer}};
 }
 
 void TUserInfoForm::ReadyButtonClick() {
@@ -178,14 +179,7 @@ void TUserInfoForm::ReadyButtonClick() {
     }
 
     TAppConfig &config = TAppConfig::Instance();
-    const std::vector<std::pair<const char *, const TCharSetEdit *>> saved = {
-        {"lpuName", LPUName},     {"pluDepartment", LPUDepartnemt},
-        {"country", Country},     {"region", Region},
-        {"city", City},           {"street", Street},
-        {"building", Korpus},     {"buildingNumber", Building},
-        {"telephone", Telephone}, {"fax", Fax},
-        {"eMail", EMail},         {"contactPerson", FIOKontPer}};
-    for (const auto &[key, edit] : saved)
+    for (const auto &[key, edit] : StoredFields())
         config.WriteString(key, ToCp1251(edit->text()), Secure);
     config.WriteBool("UserInfoEntered", true, Secure);
     // Also when nothing changed: the data go to the server again with the next exchange.

@@ -3,6 +3,9 @@
 #include <QDialog>
 #include <QString>
 
+#include <utility>
+#include <vector>
+
 class QGroupBox;
 class QLabel;
 class QPushButton;
@@ -51,4 +54,9 @@ public slots:
     // Checks the required fields and the e-mail address, stores everything and closes with
     // "yes"; a refused check keeps the form open and stores nothing.
     void ReadyButtonClick();
+
+private:
+    // Each contact key of "sini.dat" with the edit that shows it, in the order they are stored.
+    // The house number is stored as "buildingNumber" and the block as "building".
+    std::vector<std::pair<const char *, TCharSetEdit *>> StoredFields() const;
 };
