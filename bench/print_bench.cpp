@@ -24,8 +24,7 @@ void BM_ProtocolToPdf(benchmark::State &state) {
     QTemporaryDir dir;
     const QString pdf = dir.filePath("protocol.pdf");
     for (auto _ : state) {
-        const std::string failure = SaveProtocolPdf(pdf, context, velmora::PrintSelection{});
-        if (!failure.empty()) {
+        if (SaveProtocolPdf(pdf, context, velmora::PrintSelection{})) {
             state.SkipWithError("the PDF could not be written");
             return;
         }

@@ -143,9 +143,8 @@ void TNutriFrom::PrintPreviewClick() {
     preview.setWindowTitle(QStringLiteral("Предварительный просмотр"));
     connect(&preview, &QPrintPreviewDialog::paintRequested, this, [&](QPrinter *printer) {
         QPrinterJob job(*printer);
-        const std::string failure = velmora::RunPrintJob(job, PrintContextNow(), *selection);
-        if (!failure.empty())
-            Dialogs::Error(this, FromCp1251(failure));
+        if (const auto failure = velmora::RunPrintJob(job, PrintContextNow(), *selection))
+            Dialogs::Error(this, FromCp1251(*failure));
     });
     preview.exec();
 }
@@ -159,7 +158,6 @@ void TNutriFrom::SavePdfClick() {
                                                QStringLiteral("протокол.pdf"));
     if (path.isEmpty())
         return;
-    const std::string failure = SaveProtocolPdf(path, PrintContextNow(), *selection);
-    if (!failure.empty())
-        Dialogs::Error(this, FromCp1251(failure));
+    if (const auto failure = SaveProtocolPdf(path, PrintContextNow(), *selection))
+        Dialogs::Error(this, FromCp1251(*failure));
 }

@@ -97,13 +97,13 @@ void PrintProtocolPages(Canvas &canvas, const PrintContext &context,
     }
 }
 
-std::string RunPrintJob(PrintJob &job, const PrintContext &context,
-                        const PrintSelection &selection) {
+std::optional<std::string> RunPrintJob(PrintJob &job, const PrintContext &context,
+                                       const PrintSelection &selection) {
     try {
         Canvas &canvas = job.BeginDoc();
         PrintProtocolPages(canvas, context, selection);
         job.EndDoc();
-        return {};
+        return std::nullopt;
     } catch (const std::exception &failure) {
         job.Abort();
         std::string message = PrintText(u8"Печать прервана, задание отменено.");
@@ -119,9 +119,8 @@ void RunPrintCommand(PrintCommandHost &host, const PrintContext &context) {
     std::unique_ptr<PrintJob> job = host.ChooseDevice();
     if (!job)
         return;
-    const std::string failure = RunPrintJob(*job, context, CurrentPrintSelection());
-    if (!failure.empty())
-        host.ShowError(failure);
+    if (const auto failure = RunPrintJob(*job, context, CurrentPrintSelection()))
+        host.ShowError(*failure);
 }
 
 } // namespace velmora

@@ -5,6 +5,7 @@
 #include "print/PrintSelection.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace velmora {
@@ -16,9 +17,9 @@ void PrintProtocolPages(Canvas &canvas, const PrintContext &context,
                         const PrintSelection &selection);
 
 // Runs one whole job. When the device fails on the way, the job is aborted rather than left
-// open, and the message for the user (code page 1251) is returned; empty when all went well.
-std::string RunPrintJob(PrintJob &job, const PrintContext &context,
-                        const PrintSelection &selection);
+// open, and the message for the user (code page 1251) is returned; nothing when all went well.
+std::optional<std::string> RunPrintJob(PrintJob &job, const PrintContext &context,
+                                       const PrintSelection &selection);
 
 // What the print command needs from the window around it.
 class PrintCommandHost {

@@ -15,16 +15,17 @@ void SetUpPdfPrinter(QPrinter &printer, const QString &path) {
     printer.setPageOrientation(QPageLayout::Portrait);
 }
 
-std::string SaveProtocolPdf(const QString &path, const velmora::PrintContext &context,
-                            const velmora::PrintSelection &selection) {
+std::optional<std::string> SaveProtocolPdf(const QString &path,
+                                           const velmora::PrintContext &context,
+                                           const velmora::PrintSelection &selection) {
     QPrinter printer(QPrinter::HighResolution);
     SetUpPdfPrinter(printer, path);
-    std::string failure;
+    std::optional<std::string> failure;
     {
         QPrinterJob job(printer);
         failure = velmora::RunPrintJob(job, context, selection);
     }
-    if (!failure.empty())
+    if (failure)
         QFile::remove(path);
     return failure;
 }

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <optional>
 #include <string>
 
 class QPrinter;
@@ -14,7 +15,8 @@ class QPrinter;
 void SetUpPdfPrinter(QPrinter &printer, const QString &path);
 
 // Draws the chosen sections into a PDF file, the same pages as on paper. Returns the message for
-// the user (code page 1251) when the file could not be written; empty on success. A failed file
-// is removed rather than left half-written.
-std::string SaveProtocolPdf(const QString &path, const velmora::PrintContext &context,
-                            const velmora::PrintSelection &selection);
+// the user (code page 1251) when the file could not be written; nothing on success. A failed
+// file is removed rather than left half-written.
+std::optional<std::string> SaveProtocolPdf(const QString &path,
+                                           const velmora::PrintContext &context,
+                                           const velmora::PrintSelection &selection);

@@ -59,7 +59,7 @@ TEST_F(PrintCommandTest, EachChosenGroupGetsItsOwnPageInTheFixedOrder) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         RecordingJob job;
-        EXPECT_EQ(RunPrintJob(job, context, c.selection), "");
+        EXPECT_EQ(RunPrintJob(job, context, c.selection), std::nullopt);
         EXPECT_EQ(job.steps, (std::vector<std::string>{"begin", "end"}));
         EXPECT_EQ(TitlesByPage(job.canvas), c.pages);
         EXPECT_EQ(job.canvas.page + 1, static_cast<int>(c.pages.size())) << "no blank page";
@@ -78,7 +78,7 @@ TEST_F(PrintCommandTest, EachChosenGroupGetsItsOwnPageInTheFixedOrder) {
 
 TEST_F(PrintCommandTest, NothingTickedGivesAnEmptyJob) {
     RecordingJob job;
-    EXPECT_EQ(RunPrintJob(job, context, {false, false, false, false}), "");
+    EXPECT_EQ(RunPrintJob(job, context, {false, false, false, false}), std::nullopt);
     EXPECT_EQ(job.steps, (std::vector<std::string>{"begin", "end"}));
     EXPECT_TRUE(job.canvas.texts.empty());
     EXPECT_EQ(job.canvas.page, 0);
@@ -186,7 +186,7 @@ TEST_F(PrintCommandTest, LongSectionBreaksOntoANewPageWithHeader) {
 
     RecordingJob shortPage;
     shortPage.canvas.pageHeight = 1000;
-    EXPECT_EQ(RunPrintJob(shortPage, context, {true, false, false, false}), "");
+    EXPECT_EQ(RunPrintJob(shortPage, context, {true, false, false, false}), std::nullopt);
     const RecordingCanvas &broken = shortPage.canvas;
     ASSERT_GE(broken.page, 1);
     for (const auto &text : broken.texts)
@@ -229,7 +229,7 @@ TEST_F(PrintCommandTest, AFullProtocolKeepsOneGroupPerPageOnA4) {
     RecordingJob job;
     job.canvas.charHeight = 100;
     job.canvas.pageHeight = 6800;
-    EXPECT_EQ(RunPrintJob(job, context, {true, true, true, true}), "");
+    EXPECT_EQ(RunPrintJob(job, context, {true, true, true, true}), std::nullopt);
     EXPECT_EQ(job.canvas.page, 3);
     int lowest = 0;
     for (const auto &text : job.canvas.texts)

@@ -51,7 +51,7 @@ TEST_F(PrintPdfTest, BalanceExampleReadsBackPageByPageWithCommas) {
     NutritionModel model;
     EnterBalanceExample(model);
     const QString pdf = dir.filePath("protocol.pdf");
-    ASSERT_EQ(SaveProtocolPdf(pdf, FixedContext(model, ','), PrintSelection{}), "");
+    ASSERT_EQ(SaveProtocolPdf(pdf, FixedContext(model, ','), PrintSelection{}), std::nullopt);
     ASSERT_EQ(PageCount(pdf), 4);
 
     const QString expected[4][3] = {
@@ -102,7 +102,7 @@ TEST_F(PrintPdfTest, PageRangeOfThePrinterPrintsOnlyThosePages) {
         printer.setFromTo(c.from, c.to);
         {
             QPrinterJob job(printer);
-            ASSERT_EQ(RunPrintJob(job, FixedContext(model), PrintSelection{}), "");
+            ASSERT_EQ(RunPrintJob(job, FixedContext(model), PrintSelection{}), std::nullopt);
         }
         ASSERT_EQ(PageCount(pdf), static_cast<int>(c.titles.size()));
         for (std::size_t page = 0; page < c.titles.size(); ++page) {
@@ -118,8 +118,9 @@ TEST_F(PrintPdfTest, PageRangeOfThePrinterPrintsOnlyThosePages) {
 TEST_F(PrintPdfTest, UnwritableFileIsReportedAndLeavesNothingBehind) {
     const QString pdf = dir.filePath("missing/protocol.pdf");
     NutritionModel model;
-    const std::string failure = SaveProtocolPdf(pdf, FixedContext(model), PrintSelection{});
-    EXPECT_EQ(failure.rfind(T(u8"Печать прервана"), 0), 0u);
+    const auto failure = SaveProtocolPdf(pdf, FixedContext(model), PrintSelection{});
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->rfind(T(u8"Печать прервана"), 0), 0u);
     EXPECT_FALSE(QFile::exists(pdf));
 }
 
@@ -196,7 +197,7 @@ TEST_F(PrintPdfTest, TheBoldTotalNeverTouchesItsUnit) {
     const QString pdf = dir.filePath("programme.pdf");
     PrintSelection programmeOnly;
     programmeOnly.parData = programmeOnly.entData = programmeOnly.balance = false;
-    ASSERT_EQ(SaveProtocolPdf(pdf, FixedContext(model, ','), programmeOnly), "");
+    ASSERT_EQ(SaveProtocolPdf(pdf, FixedContext(model, ','), programmeOnly), std::nullopt);
     const QList<Word> words = PageWords(pdf, 1);
 
     const QList<Word> total = LineOf(words, "ИТОГО:");
