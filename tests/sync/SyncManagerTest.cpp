@@ -61,7 +61,7 @@ TEST_F(SyncTest, FullOnlineExchangeStoresUpdatesAndBookkeeping) {
     SetSecure("UserInfoEntered", "true");
     SetSecure("lpuName", Cp("Роддом №1"));
     SetPlain("ApplicationVersion", "1.0");
-    const std::string packageA = std::string("PK\3\4 first package\0\xFF", 22);
+    const std::string packageA = std::string("PK\3\4 first package\0\xFF", 20);
     const std::string packageB(70000, 'b');
     LoopbackPeer peer([&](const std::string &request) {
         const std::string sections =
