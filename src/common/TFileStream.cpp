@@ -13,8 +13,10 @@ TFileStream::TFileStream(const std::string &fileName, unsigned mode)
         return;
     }
     QIODevice::OpenMode openMode = QIODevice::ReadOnly;
+    // Opening for writing keeps what the file holds, as the mode promises: Qt's WriteOnly alone
+    // would truncate it, so the device is opened for reading too.
     if ((mode & 0x3) == fmOpenWrite)
-        openMode = QIODevice::WriteOnly;
+        openMode = QIODevice::ReadWrite;
     else if ((mode & 0x3) == fmOpenReadWrite)
         openMode = QIODevice::ReadWrite;
     // Opening must not create a file: an open mode expects it to exist.

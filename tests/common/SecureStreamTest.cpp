@@ -116,6 +116,17 @@ TEST_F(SecureStream, ChunkingOfWritesAndReadsDoesNotMatter) {
     EXPECT_EQ(ReadTextFile(pieces), Scramble(plain.substr(0, 990) + "ABCDEFGHIJ", 0));
 }
 
+// Opening an existing file for writing overwrites in place; it never empties the file first.
+TEST_F(SecureStream, OpeningForWritingKeepsTheRestOfTheFile) {
+    WriteTextFile(Path("kept.bin"), "0123456789", false);
+    {
+        TFileStream out(Path("kept.bin"), fmOpenWrite | fmShareDenyNone);
+        out.Seek(2, TSeekOrigin::soBeginning);
+        EXPECT_EQ(out.Write("ab", 2), 2);
+    }
+    EXPECT_EQ(ReadTextFile(Path("kept.bin")), "01ab456789");
+}
+
 TEST_F(SecureStream, ShortReadReturnsWhatIsThereAndMissingFileThrows) {
     WriteTextFile(Path("short.bin"), Scramble("abc", 0), false);
     TSecureFileStream<TXOREncryptor> in(Path("short.bin"), kKey, fmOpenRead);
