@@ -163,31 +163,25 @@ TSupportUi::TButton TAppSupportSystem::Ask(const std::string &text, const std::s
     return installedUi->ShowMessage(text, caption, buttons);
 }
 
-void TAppSupportSystem::ShowUserInfoForm() {
+void TAppSupportSystem::ShowForm(void (TSupportUi::*show)(), const char *missingText) {
     if (!installedUi) {
-        WriteLog(2, Ru("TAppSupportSystem: форма контактных данных недоступна"));
+        WriteLog(2, Ru("TAppSupportSystem: ") + Ru(missingText));
         return;
     }
     DialogOpen open;
-    installedUi->ShowUserInfoForm();
+    (installedUi->*show)();
+}
+
+void TAppSupportSystem::ShowUserInfoForm() {
+    ShowForm(&TSupportUi::ShowUserInfoForm, "форма контактных данных недоступна");
 }
 
 void TAppSupportSystem::ShowOfflineWizard() {
-    if (!installedUi) {
-        WriteLog(2, Ru("TAppSupportSystem: мастер автономного обновления недоступен"));
-        return;
-    }
-    DialogOpen open;
-    installedUi->ShowOfflineWizard();
+    ShowForm(&TSupportUi::ShowOfflineWizard, "мастер автономного обновления недоступен");
 }
 
 void TAppSupportSystem::ShowAppSupportForm() {
-    if (!installedUi) {
-        WriteLog(2, Ru("TAppSupportSystem: окно параметров работы приложения недоступно"));
-        return;
-    }
-    DialogOpen open;
-    installedUi->ShowAppSupportForm();
+    ShowForm(&TSupportUi::ShowAppSupportForm, "окно параметров работы приложения недоступно");
 }
 
 void TAppSupportSystem::OnTimer() {

@@ -123,6 +123,9 @@ private:
                             TSupportUi::TButtons buttons);
     void ShowUserInfoForm();
     void ShowOfflineWizard();
+    // Opens one of the forms through the installed interface, counted as an open dialog; without
+    // an interface the request is only logged.
+    void ShowForm(void (TSupportUi::*show)(), const char *missingText);
     void Notify(const std::string &message);
 
     TMessengerModule Messenger;
