@@ -14,10 +14,6 @@
 
 namespace {
 
-std::string Ru(const char *utf8) {
-    return ToCp1251(QString::fromUtf8(utf8));
-}
-
 std::unique_ptr<TAppSupportSystem> &TheInstance() {
     static std::unique_ptr<TAppSupportSystem> instance;
     return instance;
@@ -43,29 +39,31 @@ private:
 } // namespace
 
 std::string TAppSupportSystem::BusyText() {
-    return Ru("Программа обновляется в данный момент.");
+    return Utf8ToCp1251("Программа обновляется в данный момент.");
 }
 std::string TAppSupportSystem::ConnectionText() {
-    return Ru("Произошла ошибка подключения к серверу. \nЖелаете провести обновление приложение "
-              "вручную?");
+    return Utf8ToCp1251(
+        "Произошла ошибка подключения к серверу. \nЖелаете провести обновление приложение "
+        "вручную?");
 }
 std::string TAppSupportSystem::OfflineCancelText() {
-    return Ru("Вы пытаетесь отменить процесс обновления программы. При этом вы не получите важные "
-              "данные от разработчиков продукта и вам придется повотрить процесс обновления "
-              "заново. Подтвердите свое действие в случае, если утерян какой-либо переданных "
-              "файлов. ");
+    return Utf8ToCp1251(
+        "Вы пытаетесь отменить процесс обновления программы. При этом вы не получите важные "
+        "данные от разработчиков продукта и вам придется повотрить процесс обновления "
+        "заново. Подтвердите свое действие в случае, если утерян какой-либо переданных "
+        "файлов. ");
 }
 std::string TAppSupportSystem::UpdatedText() {
-    return Ru("Приложения обновлено до версии: ");
+    return Utf8ToCp1251("Приложения обновлено до версии: ");
 }
 std::string TAppSupportSystem::InstallErrorText() {
-    return Ru("В процессе обновления приложения произошла ошибка");
+    return Utf8ToCp1251("В процессе обновления приложения произошла ошибка");
 }
 std::string TAppSupportSystem::ErrorCaption() {
-    return Ru("Ошибка");
+    return Utf8ToCp1251("Ошибка");
 }
 std::string TAppSupportSystem::WarningCaption() {
-    return Ru("Предупреждение");
+    return Utf8ToCp1251("Предупреждение");
 }
 
 TAppSupportSystem::TAppSupportSystem() : TSyncManager(AppNameText) {
@@ -155,7 +153,7 @@ void TAppSupportSystem::ForgetSubscriber(const void *subscriber) {
 TSupportUi::TButton TAppSupportSystem::Ask(const std::string &text, const std::string &caption,
                                            TSupportUi::TButtons buttons) {
     if (!installedUi) {
-        WriteLog(2, Ru("TAppSupportSystem: нет интерфейса для сообщения: ") + text);
+        WriteLog(2, Utf8ToCp1251("TAppSupportSystem: нет интерфейса для сообщения: ") + text);
         return buttons == TSupportUi::TButtons::Ok ? TSupportUi::TButton::Ok
                                                    : TSupportUi::TButton::Cancel;
     }
@@ -165,7 +163,7 @@ TSupportUi::TButton TAppSupportSystem::Ask(const std::string &text, const std::s
 
 void TAppSupportSystem::ShowForm(void (TSupportUi::*show)(), const char *missingText) {
     if (!installedUi) {
-        WriteLog(2, Ru("TAppSupportSystem: ") + Ru(missingText));
+        WriteLog(2, Utf8ToCp1251("TAppSupportSystem: ") + Utf8ToCp1251(missingText));
         return;
     }
     DialogOpen open;
@@ -242,7 +240,7 @@ void TAppSupportSystem::OnUpdatesReceived(TFEvent *) {
         } catch (const std::exception &error) {
             // A settings file that cannot be written stops the installer outside its own
             // reporting; to the user it is a failed installation like any other.
-            WriteLog(2, Ru("TAppSupportSystem::OnUpdatesReceived ") + error.what());
+            WriteLog(2, Utf8ToCp1251("TAppSupportSystem::OnUpdatesReceived ") + error.what());
             Notify(InstallErrorText());
         }
     }
@@ -272,7 +270,8 @@ void TAppSupportSystem::Shutdown(int waitMs) {
     thread->OnTerminate = nullptr;
     thread->Abort();
     if (!thread->wait(QDeadlineTimer(std::max(waitMs, 0))))
-        WriteLog(2, Ru("TAppSupportSystem::Shutdown обмен данными не завершился вовремя"));
+        WriteLog(2,
+                 Utf8ToCp1251("TAppSupportSystem::Shutdown обмен данными не завершился вовремя"));
     for (const std::string &file : {RequestFile, ResponseFile})
         if (!file.empty())
             QFile::remove(FromCp1251(file));

@@ -16,10 +16,6 @@
 
 namespace {
 
-std::string Ru(const char *utf8) {
-    return ToCp1251(QString::fromUtf8(utf8));
-}
-
 // Runs the given cleanup when the scope ends, however it ends.
 template <class F> class ScopeExit {
 public:
@@ -150,7 +146,8 @@ void TSyncManager::SyncOnline() {
         thread->SendPacket(RequestFile, ResponseFile, url);
     } catch (const std::exception &error) {
         const std::string text =
-            Ru("TSyncManager::SyncOnline Ошибка подготовки данных (") + error.what() + ")";
+            Utf8ToCp1251("TSyncManager::SyncOnline Ошибка подготовки данных (") + error.what() +
+            ")";
         WriteLog(2, text);
         Thread = nullptr;
         RemoveExchangeFiles();
@@ -177,8 +174,8 @@ void TSyncManager::OnThreadTerminate(THTTPThread *thread) {
         if (error)
             HandleExchangeError(error.release());
         if (noResult) {
-            const std::string text =
-                Ru("TSyncManager::OnThreadTerminate Обмен данными завершился без результата");
+            const std::string text = Utf8ToCp1251(
+                "TSyncManager::OnThreadTerminate Обмен данными завершился без результата");
             WriteLog(2, text);
             HandleExchangeError(new TNetworkErrorEvent(evNetworkError, 0, text));
         }
@@ -206,7 +203,8 @@ void TSyncManager::ReceiveIncomePacket(const std::string &path) {
             answer->ReadFormFile(path);
         } catch (const std::exception &error) {
             const std::string text =
-                Ru("TSyncManager::ReceiveIncomePacket Ошибка чтения полученных данных (") +
+                Utf8ToCp1251(
+                    "TSyncManager::ReceiveIncomePacket Ошибка чтения полученных данных (") +
                 error.what() + ")";
             WriteLog(2, text);
             answer.reset();
@@ -222,8 +220,8 @@ void TSyncManager::ReceiveIncomePacket(const std::string &path) {
         if (answer->GetSessionTimeStamp() !=
             TAppConfig::Instance().ReadString("LastSessionTimeStamp", "0", true)) {
             answer.reset();
-            FailExchange(new TErrorEvent(evError, 0,
-                                         Ru("Нарушена последовательность обновления программы")));
+            FailExchange(new TErrorEvent(
+                evError, 0, Utf8ToCp1251("Нарушена последовательность обновления программы")));
             return;
         }
         ApplyModuleSections(*answer);
@@ -245,7 +243,8 @@ void TSyncManager::ApplyModuleSections(TSyncData &answer) {
         try {
             TSyncModule *module = FindModule(type);
             if (!module)
-                throw Exception(Ru("раздел ответа не относится ни к одному модулю программы"));
+                throw Exception(
+                    Utf8ToCp1251("раздел ответа не относится ни к одному модулю программы"));
             module->ProcessResponse(section, answer);
         } catch (const std::exception &error) {
             const std::string text = type + " : " + error.what();
@@ -262,8 +261,9 @@ void TSyncManager::StoreBookkeeping(const TSyncData &answer) {
     try {
         config.WriteString("LastSuccessSessionId", std::to_string(answer.GetSessionId()), true);
     } catch (const EConvertError &error) {
-        WriteLog(2, Ru("TSyncManager::ReceiveIncomePacket Ответ сервера без номера сеанса (") +
-                        error.what() + Ru("); номер последнего успешного сеанса не изменен"));
+        WriteLog(
+            2, Utf8ToCp1251("TSyncManager::ReceiveIncomePacket Ответ сервера без номера сеанса (") +
+                   error.what() + Utf8ToCp1251("); номер последнего успешного сеанса не изменен"));
     }
     config.WriteString("ApplicationId", answer.GetUserId(), true);
 }
