@@ -6,6 +6,7 @@
 #include "common/TStateObject.h"
 #include "support_ui/TMessageLabel.h"
 #include "sync/TAppSupportSystem.h"
+#include "widgets/Contrast.h"
 #include "widgets/Dialogs.h"
 
 #include <QEvent>
@@ -15,6 +16,8 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QStyle>
+
+#include <algorithm>
 
 namespace {
 
@@ -27,6 +30,8 @@ constexpr int CancelLeft = 120;
 constexpr int CancelWidth = 25;
 constexpr int IconPlace = 5;
 constexpr int IconFallbackSize = 32;
+constexpr int TextLeft = 50;
+constexpr int TextGap = 8; // between the texts and the button area
 
 QFont PanelFont(bool bold) {
     QFont font(QStringLiteral("Times New Roman"));
@@ -80,14 +85,17 @@ TAppStatePanel::TAppStatePanel(QWidget *parent, int notifyIntervalMs) : QFrame(p
     }
     Image->installEventFilter(this);
 
+    // Both texts end before the button area (placed in resizeEvent), so a long one is never
+    // hidden behind the buttons.
     StateLabel = new QLabel(this);
     StateLabel->setObjectName(QStringLiteral("StateLabel"));
-    StateLabel->setGeometry(50, 10, 500, 20);
+    StateLabel->setTextFormat(Qt::PlainText);
+    StateLabel->setGeometry(TextLeft, 10, 500, 20);
     StateLabel->setFont(PanelFont(true));
 
     LogLabel = new TMessageLabel(this, notifyIntervalMs);
     LogLabel->setObjectName(QStringLiteral("LogLabel"));
-    LogLabel->setGeometry(50, 30, 500, 17);
+    LogLabel->setGeometry(TextLeft, 30, 500, 17);
     LogLabel->setFont(PanelFont(false));
 
     // Aligned right: placed in resizeEvent. No fill of its own, so it shows the panel's colour.
@@ -118,8 +126,11 @@ TAppStatePanel::~TAppStatePanel() {
 }
 
 void TAppStatePanel::SetBackground(const QColor &color) {
+    // The texts take black or white, whichever reads better: black on the green reaches only
+    // about 3.7:1.
     QPalette colours = palette();
     colours.setColor(QPalette::Window, color);
+    colours.setColor(QPalette::WindowText, ReadableTextOn(color));
     setPalette(colours);
 }
 
@@ -227,4 +238,7 @@ bool TAppStatePanel::eventFilter(QObject *watched, QEvent *event) {
 void TAppStatePanel::resizeEvent(QResizeEvent *event) {
     QFrame::resizeEvent(event);
     ButtonPanel->setGeometry(width() - ButtonAreaWidth, 0, ButtonAreaWidth, height());
+    const int textWidth = std::max(0, ButtonPanel->x() - TextGap - TextLeft);
+    StateLabel->resize(textWidth, StateLabel->height());
+    LogLabel->resize(textWidth, LogLabel->height());
 }

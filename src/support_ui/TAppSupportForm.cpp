@@ -14,12 +14,24 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QVBoxLayout>
 
 namespace {
 
 constexpr int FormWidth = 481;
 constexpr int GroupHeight = 57;
+constexpr int NoticesHeight = 150;
+
+// The kept notifications, newest first, each with the time it came.
+QString NoticesText(const TAppSupportSystem &support) {
+    QStringList lines;
+    const auto &notices = support.RecentNotices();
+    for (auto notice = notices.rbegin(); notice != notices.rend(); ++notice)
+        lines << notice->Time.toString(QStringLiteral("dd.MM.yyyy hh:mm")) + QStringLiteral("  ") +
+                     FromCp1251(notice->Text);
+    return lines.join(QLatin1Char('\n'));
+}
 
 } // namespace
 
@@ -52,22 +64,37 @@ TAppSupportForm::TAppSupportForm(QWidget *owner) : QDialog(owner) {
     VersionLabel->move(120, 24);
     VersionLabel->adjustSize();
 
+    TAppSupportSystem &support = TAppSupportSystem::Instance();
+    NoticesBox = new QGroupBox(QStringLiteral("Последние сообщения "), this);
+    NoticesBox->setObjectName(QStringLiteral("NoticesBox"));
+    NoticesBox->setFixedHeight(NoticesHeight);
+    NoticesList = new QPlainTextEdit(NoticesBox);
+    NoticesList->setObjectName(QStringLiteral("NoticesList"));
+    NoticesList->setReadOnly(true);
+    NoticesList->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    NoticesList->setPlaceholderText(QStringLiteral("Сообщений пока не было."));
+    NoticesList->setPlainText(NoticesText(support));
+    auto *noticesLayout = new QVBoxLayout(NoticesBox);
+    noticesLayout->addWidget(NoticesList);
+
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setMenuBar(MainMenu1);
     layout->addWidget(GroupBox2);
+    layout->addWidget(NoticesBox);
 
     const QFont font = SupportFont(11);
     SetUpFixedWindow(*this, {Qt::Dialog,
                              TitleButtons::Close,
                              font,
-                             {FormWidth, MainMenu1->sizeHint().height() + GroupHeight + 8}});
+                             {FormWidth, MainMenu1->sizeHint().height() + GroupHeight +
+                                             layout->spacing() + NoticesHeight + 8}});
     setModal(true);
     CentreOnScreen(*this, owner != nullptr ? owner->screen() : QGuiApplication::primaryScreen());
 
     // While an offline request waits for its answer, a new exchange would abandon it; the state
     // panel's "X" is the way to do that, with its warning.
-    if (TAppSupportSystem::Instance().GetState() == 2)
+    if (support.GetState() == 2)
         Synchronize->setEnabled(false);
 
     connect(Synchronize, &QAction::triggered, this, &TAppSupportForm::SynchronizeClick);

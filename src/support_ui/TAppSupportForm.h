@@ -6,9 +6,11 @@ class QAction;
 class QGroupBox;
 class QLabel;
 class QMenuBar;
+class QPlainTextEdit;
 
 // The small dialog behind the state panel's settings icon: the installed version, and through its
-// menu a synchronisation, the contact data and the connection (proxy) parameters.
+// menu a synchronisation, the contact data and the connection (proxy) parameters. Below, the last
+// notifications of the state panel, newest first, for reading at leisure.
 class TAppSupportForm : public QDialog {
     Q_OBJECT
 public:
@@ -21,6 +23,8 @@ public:
     QGroupBox *GroupBox2 = nullptr;
     QLabel *Label1 = nullptr;
     QLabel *VersionLabel = nullptr;
+    QGroupBox *NoticesBox = nullptr;
+    QPlainTextEdit *NoticesList = nullptr;
 
 public slots:
     void SynchronizeClick();

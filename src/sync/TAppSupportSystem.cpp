@@ -67,6 +67,8 @@ std::string TAppSupportSystem::WarningCaption() {
 }
 
 TAppSupportSystem::TAppSupportSystem() : TSyncManager(AppNameText) {
+    // First of all listeners, so a notification is kept before anyone shows it.
+    DeclareEvent(evNotify, &TAppSupportSystem::OnNotice, this);
     RegisterModule(&Messenger);
     RegisterModule(&ErrorReport);
     RegisterModule(&Update);
@@ -258,6 +260,15 @@ void TAppSupportSystem::OnUpdateRefused(TFEvent *event) {
 
 void TAppSupportSystem::Notify(const std::string &message) {
     DispatchEvent(new TModuleNotifyEvent(evNotify, message));
+}
+
+void TAppSupportSystem::OnNotice(TFEvent *event) {
+    const auto *notify = dynamic_cast<const TModuleNotifyEvent *>(event);
+    if (!notify)
+        return;
+    Notices.push_back({QDateTime::currentDateTime(), notify->Message});
+    while (Notices.size() > KeptNotices)
+        Notices.pop_front();
 }
 
 void TAppSupportSystem::Shutdown(int waitMs) {

@@ -8,6 +8,9 @@
 #include "sync/TUserDataUpdateModule.h"
 #include "sync/TUserInfoModule.h"
 
+#include <QDateTime>
+
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -100,6 +103,17 @@ public:
     // system (a window of a test, or the main window at the end) is never called again.
     void ForgetSubscriber(const void *subscriber);
 
+    // A notification as the user saw it on the state panel.
+    struct TNotice {
+        QDateTime Time;
+        std::string Text; // code page 1251
+    };
+    // How many notifications are kept for the support dialog.
+    static constexpr std::size_t KeptNotices = 20;
+    // The last notifications of this run, oldest first: the state panel shows each only for a few
+    // seconds, the support dialog lists them for reading at leisure.
+    const std::deque<TNotice> &RecentNotices() const { return Notices; }
+
     // The registered modules, in registration order.
     const std::vector<TSyncModule *> &RegisteredModules() const { return Modules; }
     bool IsInteractive() const { return Interactive; }
@@ -127,10 +141,13 @@ private:
     // an interface the request is only logged.
     void ShowForm(void (TSupportUi::*show)(), const char *missingText);
     void Notify(const std::string &message);
+    // Keeps every notification dispatched here, whoever raised it.
+    void OnNotice(TFEvent *event);
 
     TMessengerModule Messenger;
     TErrorReportModule ErrorReport;
     TApplicationUpdateModule Update;
     TUserInfoModule UserInfo;
     TUserDataUpdateModule DataReceive;
+    std::deque<TNotice> Notices;
 };

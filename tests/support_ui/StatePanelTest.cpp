@@ -10,6 +10,7 @@
 #include "support_ui/TMessageLabel.h"
 #include "support_ui/TWidgetSupportUi.h"
 #include "sync/TAppSupportSystem.h"
+#include "widgets/Contrast.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -19,6 +20,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -100,7 +102,9 @@ TEST_F(StatePanelTest, ShowsTheActionThatFitsEachState) {
     EXPECT_EQ(panel.StateLabel->objectName(), QStringLiteral("StateLabel"));
     EXPECT_EQ(panel.LogLabel->objectName(), QStringLiteral("LogLabel"));
     EXPECT_EQ(panel.LogLabel->Interval(), 6000);
-    EXPECT_EQ(panel.StateLabel->geometry(), QRect(50, 10, 500, 20));
+    // Both texts end before the button area.
+    EXPECT_EQ(panel.StateLabel->geometry(), QRect(50, 10, 688 - 155 - 8 - 50, 20));
+    EXPECT_EQ(panel.LogLabel->geometry(), QRect(50, 30, 688 - 155 - 8 - 50, 17));
     EXPECT_EQ(panel.StateLabel->font().family(), QStringLiteral("Times New Roman"));
     EXPECT_TRUE(panel.StateLabel->font().bold());
     EXPECT_EQ(panel.CancelSyncButton->text(), QStringLiteral("X"));
@@ -120,6 +124,12 @@ TEST_F(StatePanelTest, ShowsTheActionThatFitsEachState) {
         EXPECT_EQ(panel.CancelSyncButton->geometry(), QRect(120, 15, 25, 25));
         EXPECT_EQ(panel.StateLabel->text(), QString::fromUtf8(c.StateText));
         EXPECT_EQ(panel.BackgroundColor(), c.Colour);
+        // Every text of the strip reads well on its background.
+        for (const QLabel *label : {panel.StateLabel, static_cast<QLabel *>(panel.LogLabel)})
+            EXPECT_GE(ContrastRatio(label->palette().color(label->foregroundRole()),
+                                    panel.BackgroundColor()),
+                      MinimumTextContrast)
+                << label->objectName().toStdString();
     }
 }
 
@@ -167,6 +177,39 @@ TEST_F(StatePanelTest, EachErrorEventShowsOneBoxAndNotificationsScrollThroughInT
     }
     EXPECT_EQ(seen, (QStringList{QStringLiteral("первое"), QStringLiteral("второе"),
                                  QStringLiteral("третье"), QString()}));
+}
+
+TEST_F(StatePanelTest, NoticeLongerThanTheStripIsCutAtAWordAndReadableWhole) {
+    TAppStatePanel &panel = Panel();
+    const QString notice =
+        QStringLiteral("ApplicationUpdateModule : Не удалось записать пакет обновления в папку "
+                       "updates: недостаточно места на диске. Освободите место или обратитесь к "
+                       "администратору, затем повторите обновление.");
+    Support().DispatchEvent(new TModuleNotifyEvent(evNotify, ToCp1251(notice)));
+    TMessageLabel &label = *panel.LogLabel;
+    EXPECT_EQ(label.FullText(), notice);
+    ASSERT_TRUE(label.IsElided());
+    const QString shown = label.text();
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    // Cut after a whole word of the notice, and within the label.
+    const QString kept = shown.chopped(1);
+    EXPECT_TRUE(notice.startsWith(kept));
+    EXPECT_TRUE(notice.at(kept.size()) == QLatin1Char(' ') ||
+                notice.at(kept.size() + 1) == QLatin1Char(' '))
+        << shown.toStdString();
+    EXPECT_LE(label.fontMetrics().horizontalAdvance(shown), label.contentsRect().width());
+    EXPECT_TRUE(label.toolTip().contains(QStringLiteral("повторите обновление.")));
+
+    // A click brings the whole text up at once.
+    // (The offscreen platform takes the tip down again at once: its text is what is checked.)
+    QTest::mouseClick(&label, Qt::LeftButton);
+    EXPECT_TRUE(QToolTip::text().contains(QStringLiteral("обратитесь к администратору")));
+    QToolTip::hideText();
+
+    // A wider window shows it whole.
+    panel.resize(2000, TAppStatePanel::PanelHeight);
+    EXPECT_EQ(label.text(), notice);
+    EXPECT_TRUE(label.toolTip().isEmpty());
 }
 
 TEST_F(StatePanelTest, AcceptFileHandsTheChosenAnswerToTheSupportSystem) {

@@ -7,9 +7,11 @@
 #include "support/ModalWatchdog.h"
 
 #include <QAction>
+#include <QDate>
 #include <QDialog>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -29,6 +31,25 @@ TEST_F(SupportFormTest, VersionComesFromTheConfigurationOrIsZero) {
     TAppSupportForm form(nullptr);
     EXPECT_EQ(form.VersionLabel->text(), "1.1.23");
     EXPECT_EQ(form.width(), 481);
+}
+
+TEST_F(SupportFormTest, ListsTheLastNotificationsNewestFirst) {
+    {
+        TAppSupportForm form(nullptr);
+        EXPECT_TRUE(form.NoticesList->toPlainText().isEmpty());
+        EXPECT_FALSE(form.NoticesList->placeholderText().isEmpty());
+    }
+    for (int i = 1; i <= static_cast<int>(TAppSupportSystem::KeptNotices) + 2; ++i)
+        Support().DispatchEvent(new TModuleNotifyEvent(
+            evNotify, Cp(("Сообщение " + std::to_string(i) + " <b>").c_str())));
+    TAppSupportForm form(nullptr);
+    EXPECT_TRUE(form.NoticesList->isReadOnly());
+    const QStringList lines = form.NoticesList->toPlainText().split('\n');
+    ASSERT_EQ(lines.size(), static_cast<qsizetype>(TAppSupportSystem::KeptNotices));
+    const QString today = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
+    EXPECT_TRUE(lines.front().startsWith(today)) << lines.front().toStdString();
+    EXPECT_TRUE(lines.front().endsWith(QStringLiteral("  Сообщение 22 <b>")));
+    EXPECT_TRUE(lines.back().endsWith(QStringLiteral("  Сообщение 3 <b>")));
 }
 
 TEST_F(SupportFormTest, SynchronizeIsGreyedOnlyWhileAnOfflineAnswerIsAwaited) {
