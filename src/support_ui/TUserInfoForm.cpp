@@ -21,9 +21,9 @@ namespace {
 
 constexpr bool Secure = true;
 
-// Without Ё/ё: the server's forms take the letters below only.
-const char *const Letters = "qwertyuiopasdfghjklzxcvbnmйцукенгшщзхъфывапролджэячсмитьбю"
-                            "QWERTYUIOPASDFGHJKLZXCVBNMЙЦУКЕНГШЩЗХЪФЫВАПРОЛДЖЭЯЧСМИТЬБЮ";
+// Both alphabets in both cases, "ё" and "Ё" included: names are stored as they are spelt.
+const char *const Letters = "qwertyuiopasdfghjklzxcvbnmёйцукенгшщзхъфывапролджэячсмитьбю"
+                            "QWERTYUIOPASDFGHJKLZXCVBNMЁЙЦУКЕНГШЩЗХЪФЫВАПРОЛДЖЭЯЧСМИТЬБЮ";
 
 QFont GroupFont() {
     return SupportFont(15);
@@ -65,8 +65,15 @@ QString TUserInfoForm::AddressCharacters() {
     return QStringLiteral("1234567890-") + QString::fromUtf8(Letters) + QStringLiteral(",. ");
 }
 
+QString TUserInfoForm::PhoneCharacters() {
+    return AddressCharacters() + QStringLiteral("+()");
+}
+
 QString TUserInfoForm::EMailCharacters() {
-    return QStringLiteral("1234567890-qwertyuiopasdfghjklzxcvbnm,. @#$%^&*()_+");
+    // Capitals too: an address is often written with them, and they are part of what the user
+    // typed.
+    return QStringLiteral("1234567890-qwertyuiopasdfghjklzxcvbnmQWERTYUIOPASDFGHJKLZXCVBNM,. "
+                          "@#$%^&*()_+");
 }
 
 QString TUserInfoForm::DigitCharacters() {
@@ -127,8 +134,8 @@ TUserInfoForm::TUserInfoForm(QWidget *owner) : QDialog(owner) {
     Korpus = MakeEdit(v, "Korpus", "Корпус :", address, {260, 98, 71, 24});
 
     GroupBox3 = MakeGroup(this, "GroupBox3", "Контактная информация", {3, 304, 649, 141});
-    Telephone = MakeEdit(GroupBox3, "Telephone", "Телефон* :", address, {7, 43, 178, 24});
-    Fax = MakeEdit(GroupBox3, "Fax", "Факс :", address, {199, 43, 169, 24});
+    Telephone = MakeEdit(GroupBox3, "Telephone", "Телефон* :", PhoneCharacters(), {7, 43, 178, 24});
+    Fax = MakeEdit(GroupBox3, "Fax", "Факс :", PhoneCharacters(), {199, 43, 169, 24});
     EMail = MakeEdit(GroupBox3, "EMail", "E-mail* :", EMailCharacters(), {381, 43, 259, 24});
     FIOKontPer =
         MakeEdit(GroupBox3, "FIOKontPer", "ФИО контактного лица* :", address, {7, 105, 632, 24});

@@ -24,8 +24,9 @@ public:
 
     // What each kind of edit admits.
     static QString InstitutionCharacters(); // names: letters, digits, ",. -!@#*№"
-    static QString AddressCharacters();     // addresses, phones, persons: letters, digits, ",. -"
-    static QString EMailCharacters();       // small Latin letters, digits, ",. -@#$%^&*()_+"
+    static QString AddressCharacters();     // addresses, persons: letters, digits, ",. -"
+    static QString PhoneCharacters();       // telephone and fax: as addresses, and "+()"
+    static QString EMailCharacters();       // Latin letters, digits, ",. -@#$%^&*()_+"
     static QString DigitCharacters();       // the house number
 
     // The texts of the form's two refusals.

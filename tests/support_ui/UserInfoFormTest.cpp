@@ -12,7 +12,9 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -199,49 +201,89 @@ TEST_F(UserInfoFormTest, ClosingTheWindowStoresNothing) {
     EXPECT_FALSE(StoredBool("UserInfoEntered"));
 }
 
-TEST_F(UserInfoFormTest, EachEditAdmitsItsOwnCharactersTypedPastedOrDropped) {
+TEST_F(UserInfoFormTest, WhatTheUserTypesOrPastesIsKeptAsItIsOrVisiblyRefused) {
     TUserInfoForm form(nullptr);
     form.show();
+    enum class How { Typed, Pasted, Dropped };
     struct Case {
         TCharSetEdit *edit;
-        const char *typed;
+        How how;
+        const char *input;
         const char *kept;
+        int refusals; // each one flashes the field and says why
     };
     const Case cases[] = {
-        {form.LPUName, "ГКБ №1 «Ёлка»!", "ГКБ №1 лка!"},
-        {form.City, "Санкт-Петербург!", "Санкт-Петербург"},
-        {form.Telephone, "+7 (4822) 00-00", "7 4822 00-00"},
-        {form.EMail, "Nicu@Mail.ru", "icu@ail.ru"},
-        {form.Building, "12а/3", "123"},
-        {form.FIOKontPer, "Ёжиков Пётр", "жиков Птр"},
+        {form.FIOKontPer, How::Typed, "Семёнова Алёна", "Семёнова Алёна", 0},
+        {form.Telephone, How::Typed, "+7 (383) 222-33-44", "+7 (383) 222-33-44", 0},
+        {form.Fax, How::Typed, "+7 (383) 222-33-45", "+7 (383) 222-33-45", 0},
+        {form.EMail, How::Typed, "Orit.GDKB1@Mail.ru", "Orit.GDKB1@Mail.ru", 0},
+        {form.LPUName, How::Typed, "ГКБ №1 «Ёлка»!", "ГКБ №1 Ёлка!", 2},
+        {form.City, How::Typed, "Санкт-Петербург!", "Санкт-Петербург", 1},
+        {form.Building, How::Typed, "12а/3", "123", 2},
+        // A copy brings blanks and line breaks around the text along; they are left out.
+        {form.Telephone, How::Pasted, " +7 (383) 222-33-44\r\n", "+7 (383) 222-33-44", 0},
+        {form.EMail, How::Pasted, "\tOrit.GDKB1@Mail.ru \n", "Orit.GDKB1@Mail.ru", 0},
+        {form.City, How::Pasted, "Тверь (Тверская обл.)", "", 1}, // refused whole
+        {form.City, How::Pasted, "Тверь\nМосква", "", 1},
+        {form.Street, How::Dropped, " ул. Ленина, 5\n", "ул. Ленина, 5", 0},
+        {form.Street, How::Dropped, "пр-т Мира (5)", "", 0}, // the drag shows it is not taken
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.edit->objectName().toStdString());
+        SCOPED_TRACE(c.edit->objectName().toStdString() + " <- " + c.input);
         c.edit->clear();
         c.edit->setFocus();
-        Type(c.edit, QString::fromUtf8(c.typed));
+        QSignalSpy refused(c.edit, &TCharSetEdit::Refused);
+        switch (c.how) {
+        case How::Typed:
+            Type(c.edit, QString::fromUtf8(c.input));
+            break;
+        case How::Pasted:
+            QGuiApplication::clipboard()->setText(QString::fromUtf8(c.input));
+            QTest::keySequence(c.edit, QKeySequence::Paste);
+            break;
+        case How::Dropped:
+            Drop(c.edit, QString::fromUtf8(c.input));
+            break;
+        }
         EXPECT_EQ(c.edit->text(), QString::fromUtf8(c.kept));
+        EXPECT_EQ(refused.size(), c.refusals);
+        EXPECT_EQ(c.edit->IsFlashing(), c.refusals > 0);
+        if (c.refusals > 0) {
+            // The tooltip names what the field takes.
+            const QString message = refused.back().at(0).toString();
+            EXPECT_TRUE(message.contains(c.edit->Description())) << message.toStdString();
+            EXPECT_EQ(QToolTip::text(), message);
+        }
     }
+    EXPECT_EQ(form.Building->Description(), "только цифры");
+    EXPECT_EQ(form.Telephone->Description(),
+              "русские и латинские буквы, цифры, пробел и знаки - , . + ( )");
 
-    // A paste goes in whole or not at all, from the keyboard or as a drop.
+    // A paste replaces the selection; a refused one leaves the selection and the text as they
+    // were, also from the middle button's Shift+Insert.
     form.City->setText("Тверь");
-    form.City->setFocus();
-    form.City->end(false);
-    QGuiApplication::clipboard()->setText(" (Тверская обл.)");
-    QTest::keySequence(form.City, QKeySequence::Paste);
-    EXPECT_EQ(form.City->text(), "Тверь") << "brackets are not admitted";
-    QGuiApplication::clipboard()->setText(", Тверская обл.");
-    QTest::keySequence(form.City, QKeySequence::Paste);
-    EXPECT_EQ(form.City->text(), "Тверь, Тверская обл.");
     form.City->selectAll();
-    QGuiApplication::clipboard()->setText("Ёбург");
+    QGuiApplication::clipboard()->setText("Ёбург!");
     QTest::keyClick(form.City, Qt::Key_Insert, Qt::ShiftModifier);
-    EXPECT_EQ(form.City->text(), "Тверь, Тверская обл.") << "the selection stays";
+    EXPECT_EQ(form.City->text(), "Тверь");
+    EXPECT_EQ(form.City->selectedText(), "Тверь");
+    QGuiApplication::clipboard()->setText("Екатеринбург");
+    QTest::keyClick(form.City, Qt::Key_Insert, Qt::ShiftModifier);
+    EXPECT_EQ(form.City->text(), "Екатеринбург");
 
-    Drop(form.Street, "пр-т Мира (5)");
-    EXPECT_EQ(form.Street->text(), "");
-    Drop(form.Street, "ул. Ленина, 5");
-    EXPECT_EQ(form.Street->text(), "ул. Ленина, 5");
+    // What was typed is stored as it was typed.
+    FillRequired(form);
+    form.FIOKontPer->setText("");
+    Type(form.FIOKontPer, "Семёнова Алёна");
+    form.Telephone->clear();
+    Type(form.Telephone, "+7 (383) 222-33-44");
+    form.EMail->clear();
+    Type(form.EMail, "Orit.GDKB1@Mail.ru");
+    form.ReadyButton->click();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(Stored().at("contactPerson"), Cp("Семёнова Алёна"));
+    EXPECT_EQ(Stored().at("telephone"), "+7 (383) 222-33-44");
+    EXPECT_EQ(Stored().at("eMail"), "Orit.GDKB1@Mail.ru");
 }
 
 TEST_F(UserInfoFormTest, TabRunsFromTheDepartmentThroughTheGroupsToTheButton) {
