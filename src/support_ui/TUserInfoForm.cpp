@@ -88,6 +88,10 @@ QString TUserInfoForm::EMailText() {
     return QStringLiteral("Значение поля E-mail указано неверно.");
 }
 
+QString TUserInfoForm::DiscardText() {
+    return QStringLiteral("Введенные данные не сохранены. Закрыть форму без сохранения?");
+}
+
 TUserInfoForm::TUserInfoForm(QWidget *owner) : QDialog(owner) {
     setObjectName(QStringLiteral("UserInfoForm"));
     setWindowTitle(QStringLiteral("Регистрационные данные"));
@@ -146,22 +150,48 @@ TUserInfoForm::TUserInfoForm(QWidget *owner) : QDialog(owner) {
     ReadyButton->setAutoDefault(false);
     connect(ReadyButton, &QPushButton::clicked, this, &TUserInfoForm::ReadyButtonClick);
 
-    // The department comes before the name in the Tab order, as the form has always had it.
-    const std::vector<QWidget *> tabOrder = {LPUDepartnemt, LPUName,    Country,    Region,    City,
-                                             Street,        Building,   Korpus,     Telephone, Fax,
-                                             EMail,         FIOKontPer, ReadyButton};
+    // The cursor starts in the first field and Tab follows the form from top to bottom.
+    const std::vector<QWidget *> tabOrder = {LPUName, LPUDepartnemt, Country,    Region,    City,
+                                             Street,  Building,      Korpus,     Telephone, Fax,
+                                             EMail,   FIOKontPer,    ReadyButton};
     for (std::size_t i = 1; i < tabOrder.size(); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
-    LPUDepartnemt->setFocus(Qt::OtherFocusReason);
+    LPUName->setFocus(Qt::OtherFocusReason);
 
     TAppConfig &config = TAppConfig::Instance();
-    if (!config.ReadBool("UserInfoEntered", false, Secure))
-        return;
-    // An optional field saved empty comes back empty: the settings hand out a non-empty default
-    // for an empty value as well, and a "0" would then show up in the field and be sent to the
-    // server as the user's fax or street at the next save.
+    if (config.ReadBool("UserInfoEntered", false, Secure)) {
+        // An optional field saved empty comes back empty: the settings hand out a non-empty
+        // default for an empty value as well, and a "0" would then show up in the field and be
+        // sent to the server as the user's fax or street at the next save.
+        for (const auto &[key, edit] : StoredFields())
+            edit->setText(FromCp1251(config.ReadString(key, "", Secure)));
+    }
     for (const auto &[key, edit] : StoredFields())
-        edit->setText(FromCp1251(config.ReadString(key, "", Secure)));
+        opened_.push_back(edit->text());
+}
+
+std::vector<std::pair<TCharSetEdit *, QString>> TUserInfoForm::RequiredFields() const {
+    return {{LPUName, QStringLiteral("Наименование")},
+            {Country, QStringLiteral("Страна")},
+            {Region, QStringLiteral("Регион")},
+            {City, QStringLiteral("Город")},
+            {Telephone, QStringLiteral("Телефон")},
+            {EMail, QStringLiteral("E-mail")},
+            {FIOKontPer, QStringLiteral("ФИО контактного лица")}};
+}
+
+bool TUserInfoForm::HasUnsavedInput() const {
+    const auto fields = StoredFields();
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        if (fields[i].second->text() != opened_[i])
+            return true;
+    return false;
+}
+
+void TUserInfoForm::reject() {
+    if (HasUnsavedInput() && !Dialogs::Question(this, windowTitle(), DiscardText()))
+        return;
+    QDialog::reject();
 }
 
 std::vector<std::pair<const char *, TCharSetEdit *>> TUserInfoForm::StoredFields() const {
@@ -175,13 +205,23 @@ std::vector<std::pair<const char *, TCharSetEdit *>> TUserInfoForm::StoredFields
 
 void TUserInfoForm::ReadyButtonClick() {
     // Exactly empty fails; a field holding only blanks counts as filled.
-    for (const TCharSetEdit *edit : {LPUName, Country, Region, City, Telephone, EMail, FIOKontPer})
+    QStringList missing;
+    TCharSetEdit *firstMissing = nullptr;
+    for (const auto &[edit, name] : RequiredFields())
         if (edit->text().isEmpty()) {
-            Dialogs::Error(this, RequiredFieldsText());
-            return;
+            missing << QStringLiteral("«") + name + QStringLiteral("»");
+            if (firstMissing == nullptr)
+                firstMissing = edit;
         }
+    if (firstMissing != nullptr) {
+        Dialogs::Error(this,
+                       RequiredFieldsText() + QStringLiteral(": ") + missing.join(", ") + '.');
+        firstMissing->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     if (!EMail->text().contains(QLatin1Char('@'))) {
         Dialogs::Error(this, EMailText());
+        EMail->setFocus(Qt::OtherFocusReason);
         return;
     }
 

@@ -144,26 +144,46 @@ TEST_F(UserInfoFormTest, SavingUnchangedDataSendsThemAgain) {
     EXPECT_TRUE(StoredBool("UserInfoEntered"));
 }
 
-TEST_F(UserInfoFormTest, EveryRequiredFieldIsCheckedBlanksCountAndTheEMailNeedsAnAt) {
+TEST_F(UserInfoFormTest, MissingRequiredFieldsAreNamedAndTheCursorGoesToTheFirst) {
     using Member = TCharSetEdit *TUserInfoForm::*;
-    const std::vector<Member> required = {&TUserInfoForm::LPUName,   &TUserInfoForm::Country,
-                                          &TUserInfoForm::Region,    &TUserInfoForm::City,
-                                          &TUserInfoForm::Telephone, &TUserInfoForm::EMail,
-                                          &TUserInfoForm::FIOKontPer};
+    struct Case {
+        std::vector<Member> cleared;
+        const char *named;
+        Member focused;
+    };
+    const Case cases[] = {
+        {{&TUserInfoForm::LPUName}, "«Наименование»", &TUserInfoForm::LPUName},
+        {{&TUserInfoForm::Country}, "«Страна»", &TUserInfoForm::Country},
+        {{&TUserInfoForm::Region}, "«Регион»", &TUserInfoForm::Region},
+        {{&TUserInfoForm::City}, "«Город»", &TUserInfoForm::City},
+        {{&TUserInfoForm::Telephone}, "«Телефон»", &TUserInfoForm::Telephone},
+        {{&TUserInfoForm::EMail}, "«E-mail»", &TUserInfoForm::EMail},
+        {{&TUserInfoForm::FIOKontPer}, "«ФИО контактного лица»", &TUserInfoForm::FIOKontPer},
+        {{&TUserInfoForm::FIOKontPer, &TUserInfoForm::City, &TUserInfoForm::EMail},
+         "«Город», «E-mail», «ФИО контактного лица»",
+         &TUserInfoForm::City},
+    };
     { TUserInfoForm opened(nullptr); } // reading the flag stores its default
     const TParamMap before = Stored();
-    for (Member member : required) {
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.named);
         TUserInfoForm form(nullptr);
         FillRequired(form);
-        (form.*member)->clear();
-        SCOPED_TRACE((form.*member)->objectName().toStdString());
+        for (Member member : c.cleared)
+            (form.*member)->clear();
         form.show();
+        form.ReadyButton->setFocus();
         form.ReadyButton->click();
         const QList<Dialogs::Shown> shown = Script.Shown();
         ASSERT_EQ(shown.size(), 1);
         EXPECT_EQ(shown[0].caption, "Ошибка");
-        EXPECT_EQ(shown[0].text, "Заполните поля, обозначенные звездочкой");
+        EXPECT_EQ(shown[0].text, QStringLiteral("Заполните поля, обозначенные звездочкой: ") +
+                                     QString::fromUtf8(c.named) + '.');
+        EXPECT_EQ(form.focusWidget(), form.*c.focused);
         EXPECT_TRUE(form.isVisible());
+        Script.Press(Dialogs::Button::Yes); // closing asks: the fields were typed into
+        form.reject();
+        Script.Shown();
     }
     {
         TUserInfoForm form(nullptr);
@@ -175,7 +195,11 @@ TEST_F(UserInfoFormTest, EveryRequiredFieldIsCheckedBlanksCountAndTheEMailNeedsA
         ASSERT_EQ(shown.size(), 1);
         EXPECT_EQ(shown[0].caption, "Ошибка");
         EXPECT_EQ(shown[0].text, "Значение поля E-mail указано неверно.");
+        EXPECT_EQ(form.focusWidget(), form.EMail);
         EXPECT_TRUE(form.isVisible());
+        Script.Press(Dialogs::Button::Yes);
+        form.reject();
+        Script.Shown();
     }
     EXPECT_EQ(Stored(), before) << "a refused form stores nothing";
 
@@ -190,15 +214,61 @@ TEST_F(UserInfoFormTest, EveryRequiredFieldIsCheckedBlanksCountAndTheEMailNeedsA
     EXPECT_EQ(Stored().at("region"), " ");
 }
 
-TEST_F(UserInfoFormTest, ClosingTheWindowStoresNothing) {
-    TUserInfoForm form(nullptr);
-    const TParamMap before = Stored();
-    FillRequired(form);
-    form.show();
-    QTest::keyClick(&form, Qt::Key_Escape);
-    EXPECT_FALSE(form.isVisible());
-    EXPECT_EQ(Stored(), before);
-    EXPECT_FALSE(StoredBool("UserInfoEntered"));
+TEST_F(UserInfoFormTest, ClosingAsksFirstWhenSomethingWasTypedAndStoresNothing) {
+    enum class Close { Escape, TitleBar };
+    struct Case {
+        const char *name;
+        bool stored; // data of an earlier save shown
+        bool typed;
+        Close how;
+        std::vector<Dialogs::Button> answers;
+        bool closed;
+    };
+    const Case cases[] = {
+        {"nothing typed", false, false, Close::Escape, {}, true},
+        {"stored data unchanged", true, false, Close::TitleBar, {}, true},
+        {"typed, keep editing", false, true, Close::Escape, {Dialogs::Button::No}, false},
+        {"typed, discard", false, true, Close::Escape, {Dialogs::Button::Yes}, true},
+        {"changed, keep editing", true, true, Close::TitleBar, {Dialogs::Button::No}, false},
+        {"changed, discard", true, true, Close::TitleBar, {Dialogs::Button::Yes}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.stored)
+            Store({{"UserInfoEntered", "1"}, {"lpuName", "A"}, {"city", "D"}});
+        else
+            Store({});
+        TUserInfoForm form(nullptr);
+        const TParamMap before = Stored();
+        if (c.typed) {
+            form.City->clear();
+            form.City->setFocus();
+            Type(form.City, "Тверь");
+        }
+        form.show();
+        for (Dialogs::Button answer : c.answers)
+            Script.Press(answer);
+        if (c.how == Close::Escape)
+            QTest::keyClick(&form, Qt::Key_Escape);
+        else
+            form.close(); // as the title bar's close button does
+        const QList<Dialogs::Shown> shown = Script.Shown();
+        ASSERT_EQ(shown.size(), c.answers.size());
+        if (!shown.isEmpty()) {
+            EXPECT_EQ(shown[0].kind, Dialogs::Kind::Question);
+            EXPECT_EQ(shown[0].text, TUserInfoForm::DiscardText());
+        }
+        EXPECT_EQ(form.isVisible(), !c.closed);
+        if (!c.closed) {
+            EXPECT_EQ(form.City->text(), "Тверь") << "the typed text stays";
+        }
+        EXPECT_EQ(Stored(), before);
+        if (form.isVisible()) {
+            Script.Press(Dialogs::Button::Yes);
+            form.reject();
+            Script.Shown();
+        }
+    }
 }
 
 TEST_F(UserInfoFormTest, WhatTheUserTypesOrPastesIsKeptAsItIsOrVisiblyRefused) {
@@ -286,12 +356,14 @@ TEST_F(UserInfoFormTest, WhatTheUserTypesOrPastesIsKeptAsItIsOrVisiblyRefused) {
     EXPECT_EQ(Stored().at("eMail"), "Orit.GDKB1@Mail.ru");
 }
 
-TEST_F(UserInfoFormTest, TabRunsFromTheDepartmentThroughTheGroupsToTheButton) {
+TEST_F(UserInfoFormTest, CursorStartsInTheFirstFieldAndTabFollowsTheForm) {
     TUserInfoForm form(nullptr);
+    form.show();
+    EXPECT_EQ(form.focusWidget(), form.LPUName);
     const std::vector<QWidget *> order = {
-        form.LPUDepartnemt, form.LPUName,    form.Country,    form.Region,    form.City,
-        form.Street,        form.Building,   form.Korpus,     form.Telephone, form.Fax,
-        form.EMail,         form.FIOKontPer, form.ReadyButton};
+        form.LPUName, form.LPUDepartnemt, form.Country,    form.Region,    form.City,
+        form.Street,  form.Building,      form.Korpus,     form.Telephone, form.Fax,
+        form.EMail,   form.FIOKontPer,    form.ReadyButton};
     for (std::size_t i = 0; i + 1 < order.size(); ++i) {
         // Labels and group boxes sit in the chain too but take no focus.
         QWidget *next = order[i]->nextInFocusChain();
