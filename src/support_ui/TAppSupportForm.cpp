@@ -42,12 +42,12 @@ TAppSupportForm::TAppSupportForm(QWidget *owner) : QDialog(owner) {
     MainMenu1 = new QMenuBar(this);
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
     QMenu *operations = MainMenu1->addMenu(QStringLiteral("Операции"));
-    Synchronize = operations->addAction(QStringLiteral("Синхронизоваться..."));
+    Synchronize = operations->addAction(QStringLiteral("Синхронизироваться..."));
     Synchronize->setObjectName(QStringLiteral("Synchronize"));
     ContactData = operations->addAction(QStringLiteral("Изменить контактные данные"));
     ContactData->setObjectName(QStringLiteral("ContactData"));
     QMenu *parameters = MainMenu1->addMenu(QStringLiteral("Параметры"));
-    N2 = parameters->addAction(QStringLiteral("Параматры подключения"));
+    N2 = parameters->addAction(QStringLiteral("Параметры подключения"));
     N2->setObjectName(QStringLiteral("N2"));
 
     GroupBox2 = new QGroupBox(QStringLiteral("Приложение "), this);

@@ -102,7 +102,7 @@ TUserInfoForm::TUserInfoForm(QWidget *owner) : QDialog(owner) {
 
     Label12 =
         new QLabel(QStringLiteral("Заполните данную форму для получения доступа к обновлениям "
-                                  "расчетных алгоритмов. Поля, \r\nобозначенные звездочкой - "
+                                  "расчетных алгоритмов. Поля, \r\nобозначенные звездочкой, "
                                   "обязательны для заполнения."),
                    this);
     Label12->setObjectName(QStringLiteral("Label12"));

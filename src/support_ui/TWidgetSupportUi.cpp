@@ -12,10 +12,13 @@ TWidgetSupportUi::TWidgetSupportUi(QWidget *owner, TSupportForms forms)
 TSupportUi::TButton TWidgetSupportUi::ShowMessage(const std::string &text,
                                                   const std::string &caption, TButtons buttons) {
     const QString captionText = FromCp1251(caption);
-    // The warning about abandoning an offline exchange carries the warning icon; the other boxes
-    // report errors.
-    const Dialogs::Kind kind =
-        captionText == Dialogs::WarningCaption() ? Dialogs::Kind::Warning : Dialogs::Kind::Error;
+    // The caption tells the icon: errors, the warning about abandoning an offline exchange, and
+    // information (an exchange already under way).
+    Dialogs::Kind kind = Dialogs::Kind::Message;
+    if (captionText == Dialogs::ErrorCaption())
+        kind = Dialogs::Kind::Error;
+    else if (captionText == Dialogs::WarningCaption())
+        kind = Dialogs::Kind::Warning;
     const Dialogs::Button pressed =
         Dialogs::Show(owner_, kind, captionText, FromCp1251(text),
                       buttons == TButtons::Ok ? Dialogs::Buttons::Ok : Dialogs::Buttons::OkCancel);

@@ -43,18 +43,18 @@ std::string TAppSupportSystem::BusyText() {
 }
 std::string TAppSupportSystem::ConnectionText() {
     return Utf8ToCp1251(
-        "Произошла ошибка подключения к серверу. \nЖелаете провести обновление приложение "
+        "Произошла ошибка подключения к серверу. \nЖелаете провести обновление приложения "
         "вручную?");
 }
 std::string TAppSupportSystem::OfflineCancelText() {
     return Utf8ToCp1251(
         "Вы пытаетесь отменить процесс обновления программы. При этом вы не получите важные "
-        "данные от разработчиков продукта и вам придется повотрить процесс обновления "
-        "заново. Подтвердите свое действие в случае, если утерян какой-либо переданных "
-        "файлов. ");
+        "данные от разработчиков продукта и вам придется повторить процесс обновления "
+        "заново. Подтвердите свое действие в случае, если утерян какой-либо из "
+        "переданных файлов. ");
 }
 std::string TAppSupportSystem::UpdatedText() {
-    return Utf8ToCp1251("Приложения обновлено до версии: ");
+    return Utf8ToCp1251("Приложение обновлено до версии: ");
 }
 std::string TAppSupportSystem::InstallErrorText() {
     return Utf8ToCp1251("В процессе обновления приложения произошла ошибка");
@@ -64,6 +64,9 @@ std::string TAppSupportSystem::ErrorCaption() {
 }
 std::string TAppSupportSystem::WarningCaption() {
     return Utf8ToCp1251("Предупреждение");
+}
+std::string TAppSupportSystem::InformationCaption() {
+    return Utf8ToCp1251("Информация");
 }
 
 TAppSupportSystem::TAppSupportSystem() : TSyncManager(AppNameText) {
@@ -208,7 +211,8 @@ void TAppSupportSystem::StartSync(bool interactive) {
     if (!config.ReadBool("UserInfoEntered", false, true))
         return;
     if (State == 3 || ExchangeRunning()) {
-        Ask(BusyText(), ErrorCaption(), TSupportUi::TButtons::Ok);
+        // Nothing went wrong: the exchange asked for is simply under way already.
+        Ask(BusyText(), InformationCaption(), TSupportUi::TButtons::Ok);
         return;
     }
     SyncOnline();

@@ -123,10 +123,11 @@ public:
     static std::string BusyText(); // "Программа обновляется в данный момент."
     static std::string ConnectionText(); // "Произошла ошибка подключения к серверу. \n..."
     static std::string OfflineCancelText(); // "Вы пытаетесь отменить процесс обновления ..."
-    static std::string UpdatedText(); // "Приложения обновлено до версии: "
+    static std::string UpdatedText(); // "Приложение обновлено до версии: "
     static std::string InstallErrorText(); // "В процессе обновления приложения произошла ошибка"
-    static std::string ErrorCaption();   // "Ошибка"
-    static std::string WarningCaption(); // "Предупреждение"
+    static std::string ErrorCaption();       // "Ошибка"
+    static std::string WarningCaption();     // "Предупреждение"
+    static std::string InformationCaption(); // "Информация"
 
 protected:
     bool Interactive = false;

@@ -16,7 +16,8 @@ public:
     virtual ~TSupportUi() = default;
 
     // A message box with the text, the caption and the button set; the button pressed. Closing a
-    // box with a choice any other way counts as Cancel.
+    // box with a choice any other way counts as Cancel. The caption decides the icon: "Ошибка"
+    // an error, "Предупреждение" a warning, any other an information.
     virtual TButton ShowMessage(const std::string &text, const std::string &caption,
                                 TButtons buttons) = 0;
     // The user information form (contact data), modal, owned by the main window.

@@ -139,8 +139,11 @@ TEST_F(StatePanelTest, StartsInTheStoredStateAndCancellingTheOfflineExchangeAsks
     EXPECT_EQ(panel.AvailableActionButton->text(), QStringLiteral("Принять файл"));
     EXPECT_TRUE(panel.CancelSyncButton->isVisible());
 
-    const QString warning =
-        QStringLiteral("Предупреждение: ") + FromCp1251(TAppSupportSystem::OfflineCancelText());
+    const QString warning = QStringLiteral(
+        "Предупреждение: Вы пытаетесь отменить процесс обновления программы. При этом вы не "
+        "получите важные данные от разработчиков продукта и вам придется повторить процесс "
+        "обновления заново. Подтвердите свое действие в случае, если утерян какой-либо из "
+        "переданных файлов. ");
     Script.Press(Dialogs::Button::Cancel);
     QTest::mouseClick(panel.CancelSyncButton, Qt::LeftButton);
     EXPECT_EQ(Boxes(), QStringList{warning});
@@ -262,7 +265,7 @@ TEST_F(StatePanelTest, UpdateButtonRunsTheExchangeThroughToTheInstalledUpdateAnd
 
     EXPECT_EQ(Support().GetState(), 0);
     EXPECT_EQ(TAppConfig::Instance().ReadString("ApplicationVersion", "", false), "1.1");
-    EXPECT_EQ(panel.LogLabel->text(), QStringLiteral("Приложения обновлено до версии: 1.1"));
+    EXPECT_EQ(panel.LogLabel->text(), QStringLiteral("Приложение обновлено до версии: 1.1"));
     EXPECT_EQ(panel.StateLabel->text(), QString());
     EXPECT_EQ(panel.BackgroundColor(), TAppStatePanel::NormalColor());
     EXPECT_TRUE(Boxes().isEmpty());
@@ -275,7 +278,8 @@ TEST_F(StatePanelTest, FailedPostAsksAboutTheConnectionAndOpensTheWizardOnOk) {
     TAppStatePanel &panel = Panel();
     const QString question =
         QStringLiteral("Ошибка: ") + FromCp1251(TAppSupportSystem::ConnectionText());
-    EXPECT_TRUE(question.contains(QStringLiteral("серверу. \nЖелаете")));
+    EXPECT_EQ(question, QStringLiteral("Ошибка: Произошла ошибка подключения к серверу. \nЖелаете "
+                                       "провести обновление приложения вручную?"));
 
     Script.Press(Dialogs::Button::Ok);
     QTest::mouseClick(panel.AvailableActionButton, Qt::LeftButton);
@@ -286,10 +290,14 @@ TEST_F(StatePanelTest, FailedPostAsksAboutTheConnectionAndOpensTheWizardOnOk) {
     EXPECT_EQ(panel.AvailableActionButton->text(), QStringLiteral("Обновиться..."));
 
     // While an exchange runs, asking for another one says so and changes nothing.
+    // It is information, not an error.
     Support().SetState(3);
     Support().StartSync(true);
-    EXPECT_EQ(Boxes(),
-              QStringList{QStringLiteral("Ошибка: Программа обновляется в данный момент.")});
+    const QList<Dialogs::Shown> shown = Script.Shown();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0].kind, Dialogs::Kind::Message);
+    EXPECT_EQ(shown[0].caption, QStringLiteral("Информация"));
+    EXPECT_EQ(shown[0].text, QStringLiteral("Программа обновляется в данный момент."));
     EXPECT_EQ(Support().GetState(), 3);
 }
 

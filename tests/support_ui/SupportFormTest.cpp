@@ -71,9 +71,9 @@ TEST_F(SupportFormTest, MenuHoldsTheThreeCommandsUnderTheirMenus) {
     EXPECT_EQ(menus[1]->text(), "Параметры");
     EXPECT_EQ(menus[0]->menu()->actions(), (QList<QAction *>{form.Synchronize, form.ContactData}));
     EXPECT_EQ(menus[1]->menu()->actions(), QList<QAction *>{form.N2});
-    EXPECT_EQ(form.Synchronize->text(), "Синхронизоваться...");
+    EXPECT_EQ(form.Synchronize->text(), "Синхронизироваться...");
     EXPECT_EQ(form.ContactData->text(), "Изменить контактные данные");
-    EXPECT_EQ(form.N2->text(), "Параматры подключения");
+    EXPECT_EQ(form.N2->text(), "Параметры подключения");
 }
 
 TEST_F(SupportFormTest, SynchronizeStartsAnExchangeAsTheUser) {

@@ -187,7 +187,8 @@ TEST_F(AppSupportTest, StartSyncChecksContactDataPendingOfflineExchangeAndRunnin
         Box(TAppSupportSystem::WarningCaption(), TAppSupportSystem::OfflineCancelText());
     const std::string connection =
         Box(TAppSupportSystem::ErrorCaption(), TAppSupportSystem::ConnectionText());
-    const std::string busy = Box(TAppSupportSystem::ErrorCaption(), TAppSupportSystem::BusyText());
+    const std::string busy =
+        Box(TAppSupportSystem::InformationCaption(), TAppSupportSystem::BusyText());
     const Case cases[] = {
         {"offline exchange kept", 2, {Button::Cancel}, {warning}, {}, 2},
         {"offline exchange abandoned, online at once",
