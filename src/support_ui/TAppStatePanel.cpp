@@ -4,6 +4,7 @@
 #include "common/LogUtils.h"
 #include "common/TAppConfig.h"
 #include "common/TStateObject.h"
+#include "support_ui/OfflineFolder.h"
 #include "support_ui/TMessageLabel.h"
 #include "sync/TAppSupportSystem.h"
 #include "widgets/Contrast.h"
@@ -197,9 +198,10 @@ void TAppStatePanel::AvailableActionButtonClick() {
         QString path;
         {
             TAppSupportSystem::DialogOpen open;
-            path =
-                Dialogs::OpenFileName(this, QStringLiteral("Открыть"),
-                                      QStringLiteral("Файлы данных (*.in)"), QStringLiteral("in"));
+            // The answer usually comes back on the stick the request went out on.
+            path = Dialogs::OpenFileName(this, QStringLiteral("Открыть"),
+                                         QStringLiteral("Файлы данных (*.in)"),
+                                         QStringLiteral("in"), OfflineFilesFolder());
         }
         if (!path.isEmpty())
             support.ReceiveIncomePacket(ToCp1251(path));

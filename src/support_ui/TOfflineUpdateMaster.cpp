@@ -4,6 +4,7 @@
 #include "common/Exceptions.h"
 #include "common/FileUtils.h"
 #include "common/TAppConfig.h"
+#include "support_ui/OfflineFolder.h"
 #include "support_ui/SupportFont.h"
 #include "sync/TAppSupportSystem.h"
 #include "widgets/Dialogs.h"
@@ -110,9 +111,9 @@ void TOfflineUpdateMaster::CancelButtonClick() {
 }
 
 bool TOfflineUpdateMaster::SaveRequest() {
-    const QString path = Dialogs::SaveFileName(this, QStringLiteral("Сохранить исходящий файл"),
-                                               QStringLiteral("Файлы данных (*.out)"),
-                                               QStringLiteral("out"), QString());
+    const QString path = Dialogs::SaveFileName(
+        this, QStringLiteral("Сохранить исходящий файл"), QStringLiteral("Файлы данных (*.out)"),
+        QStringLiteral("out"), QString(), OfflineFilesFolder());
     if (path.isEmpty())
         return false;
     const QString shortcut = ShortcutPathFor(path);
@@ -128,6 +129,7 @@ bool TOfflineUpdateMaster::SaveRequest() {
                                  .arg(QDir::toNativeSeparators(path), FromCp1251(e.what())));
         return false;
     }
+    RememberOfflineFolder(path);
     try {
         const std::string url = TAppConfig::Instance().ReadString("WebFormURL", "0", false);
         WriteTextFile(ToCp1251(shortcut), ShortcutContent(url));

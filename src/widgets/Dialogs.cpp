@@ -13,6 +13,7 @@ struct ScriptState {
     QList<Dialogs::Button> answers;
     QList<QString> fileNames;
     QList<Dialogs::Shown> shown;
+    QString lastDirectory;
     int unanswered = 0;
 };
 
@@ -103,8 +104,10 @@ QString ScriptedFileName() {
 }
 
 QString AskFileName(QFileDialog &dialog, const QString &filter, const QString &defaultSuffix,
-                    const QString &suggestedName) {
+                    const QString &suggestedName, const QString &directory) {
     dialog.setObjectName(QStringLiteral("FileDialog"));
+    if (!directory.isEmpty())
+        dialog.setDirectory(directory);
     dialog.setNameFilter(filter);
     dialog.setDefaultSuffix(defaultSuffix);
     if (!suggestedName.isEmpty())
@@ -163,22 +166,25 @@ bool Dialogs::Question(QWidget *parent, const QString &caption, const QString &t
 }
 
 QString Dialogs::OpenFileName(QWidget *parent, const QString &caption, const QString &filter,
-                              const QString &defaultSuffix) {
+                              const QString &defaultSuffix, const QString &directory) {
+    Script().lastDirectory = directory;
     if (Script().scripted)
         return ScriptedFileName();
     QFileDialog dialog(parent, caption);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    return AskFileName(dialog, filter, defaultSuffix, QString());
+    return AskFileName(dialog, filter, defaultSuffix, QString(), directory);
 }
 
 QString Dialogs::SaveFileName(QWidget *parent, const QString &caption, const QString &filter,
-                              const QString &defaultSuffix, const QString &suggestedName) {
+                              const QString &defaultSuffix, const QString &suggestedName,
+                              const QString &directory) {
+    Script().lastDirectory = directory;
     if (Script().scripted)
         return ScriptedFileName();
     QFileDialog dialog(parent, caption);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    return AskFileName(dialog, filter, defaultSuffix, suggestedName);
+    return AskFileName(dialog, filter, defaultSuffix, suggestedName, directory);
 }
 
 void Dialogs::SetScripted(bool scripted) {
@@ -206,6 +212,10 @@ QList<Dialogs::Shown> Dialogs::TakeShown() {
     QList<Shown> shown;
     shown.swap(Script().shown);
     return shown;
+}
+
+QString Dialogs::LastDirectory() {
+    return Script().lastDirectory;
 }
 
 int Dialogs::UnansweredQuestions() {

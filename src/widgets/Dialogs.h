@@ -42,14 +42,15 @@ public:
 
     // A dialog that asks for an existing file to open; the chosen path, or empty when the user
     // cancelled. `filter` is a name filter such as "Файлы данных (*.in)"; a name typed without a
-    // suffix gets `defaultSuffix`.
+    // suffix gets `defaultSuffix`. It starts in `directory` (empty: the dialog's own choice).
     static QString OpenFileName(QWidget *parent, const QString &caption, const QString &filter,
-                                const QString &defaultSuffix);
+                                const QString &defaultSuffix, const QString &directory = {});
     // A dialog that asks where to save a file; the chosen path, or empty when the user cancelled.
     // `filter` is a name filter such as "PDF (*.pdf)"; a name typed without a suffix gets
-    // `defaultSuffix`.
+    // `defaultSuffix`. It starts in `directory` (empty: the dialog's own choice).
     static QString SaveFileName(QWidget *parent, const QString &caption, const QString &filter,
-                                const QString &defaultSuffix, const QString &suggestedName);
+                                const QString &defaultSuffix, const QString &suggestedName,
+                                const QString &directory = {});
 
     // Scripted runs. SetScripted also forgets every queued answer and recorded box.
     static void SetScripted(bool scripted);
@@ -62,6 +63,8 @@ public:
     static void QueueFileName(const QString &path);
     // The boxes recorded since the last call, oldest first.
     static QList<Shown> TakeShown();
+    // The folder the last file dialog was asked to start in.
+    static QString LastDirectory();
     // Boxes with a choice and file dialogs that found no answer queued (answered Cancel or No, or
     // cancelled), or an answer that is none of the box's buttons.
     static int UnansweredQuestions();

@@ -9,7 +9,10 @@
 
 #include <QDir>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -62,6 +65,52 @@ TEST_F(OfflineExchangeTest, RequestOnAStickAndItsAnswerFileBringTheStateBackToId
     // The user's files stay on the stick.
     EXPECT_TRUE(synctest::Exists(request.toStdString()));
     EXPECT_TRUE(synctest::Exists(answer));
+}
+
+// The user's documents, never the program's folder; then wherever the last request was saved,
+// while that folder is there.
+TEST_F(OfflineExchangeTest, FileDialogsStartInTheDocumentsThenWhereTheLastRequestWent) {
+    QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", home.path().toLocal8Bit());
+    const auto restoreHome = qScopeGuard([&oldHome] { qputenv("HOME", oldHome); });
+    const QString documents = QDir(home.path()).filePath("Documents");
+    ASSERT_TRUE(QDir().mkpath(documents));
+
+    Support().SetState(1);
+    QWidget mainWindow;
+    TAppStatePanel panel(&mainWindow);
+    auto wizardSaveDialogStartsIn = [this, &mainWindow](const QString &pick) {
+        TOfflineUpdateMaster wizard(&mainWindow);
+        wizard.show();
+        wizard.NextButton->click();
+        if (pick.isEmpty())
+            Script.CancelFile();
+        else
+            Script.ChooseFile(pick);
+        wizard.NextButton->click();
+        return Script.LastDirectory();
+    };
+    EXPECT_EQ(wizardSaveDialogStartsIn(QString()), documents);
+
+    auto stick = std::make_unique<QTemporaryDir>();
+    const QString request = QDir(stick->path()).filePath("velmora.out");
+    EXPECT_EQ(wizardSaveDialogStartsIn(request), documents);
+    ASSERT_EQ(Support().GetState(), 2);
+    EXPECT_EQ(FromCp1251(TAppConfig::Instance().ReadString("OfflineFilesFolder", "", false)),
+              QDir(stick->path()).absolutePath());
+
+    // "Принять файл" looks on the stick first.
+    Script.CancelFile();
+    panel.AvailableActionButton->click();
+    EXPECT_EQ(Script.LastDirectory(), QDir(stick->path()).absolutePath());
+
+    // The stick is gone: back to the documents.
+    stick.reset();
+    Script.CancelFile();
+    panel.AvailableActionButton->click();
+    EXPECT_EQ(Script.LastDirectory(), documents);
+    EXPECT_NE(Script.LastDirectory(), FromCp1251(TAppConfig::Instance().AppPath));
 }
 
 } // namespace
