@@ -102,7 +102,8 @@ void TCharSetEdit::Refuse(const QString &text) {
         message = QStringLiteral("Вставлять здесь нечего: текст пуст.");
     else
         message = QStringLiteral("Текст не вставлен: в нем есть %1.").arg(refused.join(", "));
-    message += QStringLiteral("\nПоле принимает: ") + Description() + QLatin1Char('.');
+    // No full stop after the description: it may end in one of the signs it lists.
+    message += QStringLiteral("\nПоле принимает: ") + Description();
 
     if (!flash_->isActive())
         normal_ = palette();

@@ -189,7 +189,9 @@ bool TUserInfoForm::HasUnsavedInput() const {
 }
 
 void TUserInfoForm::reject() {
-    if (HasUnsavedInput() && !Dialogs::Question(this, windowTitle(), DiscardText()))
+    // Enter keeps the data: throwing them away takes a deliberate "Да".
+    if (HasUnsavedInput() &&
+        !Dialogs::Question(this, windowTitle(), DiscardText(), Dialogs::Button::No))
         return;
     QDialog::reject();
 }

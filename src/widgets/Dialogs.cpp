@@ -78,9 +78,23 @@ QMessageBox::StandardButtons StandardButtonsOf(Dialogs::Buttons buttons) {
     return QMessageBox::Ok;
 }
 
+QMessageBox::StandardButton StandardButtonOf(Dialogs::Button button) {
+    switch (button) {
+    case Dialogs::Button::Ok:
+        return QMessageBox::Ok;
+    case Dialogs::Button::Cancel:
+        return QMessageBox::Cancel;
+    case Dialogs::Button::Yes:
+        return QMessageBox::Yes;
+    case Dialogs::Button::No:
+        return QMessageBox::No;
+    }
+    return QMessageBox::NoButton;
+}
+
 Dialogs::Button Scripted(Dialogs::Kind kind, const QString &caption, const QString &text,
-                         Dialogs::Buttons buttons) {
-    Script().shown.append({kind, caption, text, buttons});
+                         Dialogs::Buttons buttons, std::optional<Dialogs::Button> defaultButton) {
+    Script().shown.append({kind, caption, text, buttons, defaultButton});
     if (buttons == Dialogs::Buttons::Ok)
         return Dialogs::Button::Ok;
     if (Script().answers.isEmpty()) {
@@ -128,10 +142,13 @@ QString Dialogs::WarningCaption() {
 }
 
 Dialogs::Button Dialogs::Show(QWidget *parent, Kind kind, const QString &caption,
-                              const QString &text, Buttons buttons) {
+                              const QString &text, Buttons buttons,
+                              std::optional<Button> defaultButton) {
     if (Script().scripted)
-        return Scripted(kind, caption, text, buttons);
+        return Scripted(kind, caption, text, buttons, defaultButton);
     QMessageBox box(IconOf(kind), caption, text, StandardButtonsOf(buttons), parent);
+    if (defaultButton)
+        box.setDefaultButton(StandardButtonOf(*defaultButton));
     box.setObjectName(QStringLiteral("MessageBox"));
     SetFixedBorder(box, Qt::Dialog, TitleButtons::Close);
     box.exec();
@@ -161,8 +178,10 @@ void Dialogs::Warning(QWidget *parent, const QString &text) {
     Show(parent, Kind::Warning, WarningCaption(), text, Buttons::Ok);
 }
 
-bool Dialogs::Question(QWidget *parent, const QString &caption, const QString &text) {
-    return Show(parent, Kind::Question, caption, text, Buttons::YesNo) == Button::Yes;
+bool Dialogs::Question(QWidget *parent, const QString &caption, const QString &text,
+                       Button defaultButton) {
+    return Show(parent, Kind::Question, caption, text, Buttons::YesNo, defaultButton) ==
+           Button::Yes;
 }
 
 QString Dialogs::OpenFileName(QWidget *parent, const QString &caption, const QString &filter,

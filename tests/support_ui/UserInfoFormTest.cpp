@@ -257,6 +257,7 @@ TEST_F(UserInfoFormTest, ClosingAsksFirstWhenSomethingWasTypedAndStoresNothing) 
         if (!shown.isEmpty()) {
             EXPECT_EQ(shown[0].kind, Dialogs::Kind::Question);
             EXPECT_EQ(shown[0].text, TUserInfoForm::DiscardText());
+            EXPECT_EQ(shown[0].defaultButton, Dialogs::Button::No) << "Enter keeps the data";
         }
         EXPECT_EQ(form.isVisible(), !c.closed);
         if (!c.closed) {
