@@ -85,7 +85,8 @@ public:
     }
     // Appends <file name="name"/> to parent, whose bytes are read from source when the packet is
     // written: the file travels under a name of the sender's choosing, and where it lies stays
-    // private. False when there is no file at source; nothing is added then.
+    // private. False when there is no file at source; nothing is added then. The element is
+    // known by its place in memory: leave it in the document until the packet is written.
     bool AttachFile(pugi::xml_node parent, const std::string &source, const std::string &name);
 
     // Writes the packet to path (created or truncated), the XML block in the given text form. A
