@@ -55,11 +55,11 @@ TEST(SyncDocumentTest, AddModuleSectionReplacesAnExistingModuleSectionOfThatType
 
 struct HeaderCase {
     const char *Xml;
-    bool Succeeded;
-    const char *ErrorMessage;
-    const char *Stamp;
-    const char *UserId;
-    int Sections;
+    bool Succeeded = false;
+    const char *ErrorMessage = "";
+    const char *Stamp = "";
+    const char *UserId = "";
+    int Sections = 0;
 };
 
 class AnswerHeaderTest : public ::testing::TestWithParam<HeaderCase> {};
@@ -80,20 +80,25 @@ TEST_P(AnswerHeaderTest, ReadsTheTextOfTheFirstElementsChildren) {
 INSTANTIATE_TEST_SUITE_P(
     Answers, AnswerHeaderTest,
     ::testing::Values(
-        HeaderCase{"<data><actionResult>true</actionResult><sessionTimeStamp>17</sessionTimeStamp>"
-                   "<userId>42</userId><modulesData><module type='A'/><other/><module type='B'/>"
-                   "</modulesData></data>",
-                   true, "", "17", "42", 2},
-        HeaderCase{"<data><actionResult>True</actionResult><errorMessage>no</errorMessage></data>",
-                   false, "no", "", "", 0},
-        HeaderCase{"<data><actionResult> true</actionResult></data>", false, "", "", "", 0},
-        HeaderCase{"<data><actionResult><![CDATA[true]]></actionResult></data>", true, "", "", "",
-                   0},
-        HeaderCase{"<data/>", false, "", "", "", 0},
+        HeaderCase{.Xml = "<data><actionResult>true</actionResult><sessionTimeStamp>17"
+                          "</sessionTimeStamp><userId>42</userId><modulesData><module type='A'/>"
+                          "<other/><module type='B'/></modulesData></data>",
+                   .Succeeded = true,
+                   .Stamp = "17",
+                   .UserId = "42",
+                   .Sections = 2},
+        HeaderCase{.Xml = "<data><actionResult>True</actionResult><errorMessage>no</errorMessage>"
+                          "</data>",
+                   .ErrorMessage = "no"},
+        HeaderCase{.Xml = "<data><actionResult> true</actionResult></data>"},
+        HeaderCase{.Xml = "<data><actionResult><![CDATA[true]]></actionResult></data>",
+                   .Succeeded = true},
+        HeaderCase{.Xml = "<data/>"},
         // Another root: the header is still read from it, but it holds no module sections.
-        HeaderCase{"<answer><actionResult>true</actionResult><userId>5</userId><modulesData>"
-                   "<module type='A'/></modulesData></answer>",
-                   true, "", "", "5", 0}));
+        HeaderCase{.Xml = "<answer><actionResult>true</actionResult><userId>5</userId><modulesData>"
+                          "<module type='A'/></modulesData></answer>",
+                   .Succeeded = true,
+                   .UserId = "5"}));
 
 struct SessionIdCase {
     const char *Text;

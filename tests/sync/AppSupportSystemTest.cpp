@@ -126,10 +126,10 @@ TEST_F(AppSupportTest, StartSyncChecksContactDataPendingOfflineExchangeAndRunnin
     struct Case {
         const char *Name;
         int State;
-        std::vector<Button> Answers;
-        std::vector<std::string> Calls;
-        std::vector<std::string> Events; // state changes after StartSync
-        int FinalState;
+        std::vector<Button> Answers = {};
+        std::vector<std::string> Calls = {};
+        std::vector<std::string> Events = {}; // state changes after StartSync
+        int FinalState = TSyncState::Required;
     };
     const std::string warning =
         Box(TAppSupportSystem::WarningCaption(), TAppSupportSystem::OfflineCancelText());
@@ -137,16 +137,31 @@ TEST_F(AppSupportTest, StartSyncChecksContactDataPendingOfflineExchangeAndRunnin
         Box(TAppSupportSystem::ErrorCaption(), TAppSupportSystem::ConnectionText());
     const std::string busy = Box(TAppSupportSystem::ErrorCaption(), TAppSupportSystem::BusyText());
     const Case cases[] = {
-        {"offline exchange kept", 2, {Button::Cancel}, {warning}, {}, 2},
-        {"offline exchange abandoned, online at once",
-         2,
-         {Button::Ok, Button::Cancel},
-         {warning, connection},
-         {"state 2->1", "state 1->3", "state 3->1"},
-         1},
-        {"exchange running", 3, {}, {busy}, {}, 3},
-        {"exchange required", 1, {Button::Cancel}, {connection}, {"state 1->3", "state 3->1"}, 1},
-        {"idle", 0, {Button::Cancel}, {connection}, {"state 0->3", "state 3->0"}, 0},
+        {.Name = "offline exchange kept",
+         .State = TSyncState::AwaitingAnswer,
+         .Answers = {Button::Cancel},
+         .Calls = {warning},
+         .FinalState = TSyncState::AwaitingAnswer},
+        {.Name = "offline exchange abandoned, online at once",
+         .State = TSyncState::AwaitingAnswer,
+         .Answers = {Button::Ok, Button::Cancel},
+         .Calls = {warning, connection},
+         .Events = {"state 2->1", "state 1->3", "state 3->1"}},
+        {.Name = "exchange running",
+         .State = TSyncState::Running,
+         .Calls = {busy},
+         .FinalState = TSyncState::Running},
+        {.Name = "exchange required",
+         .State = TSyncState::Required,
+         .Answers = {Button::Cancel},
+         .Calls = {connection},
+         .Events = {"state 1->3", "state 3->1"}},
+        {.Name = "idle",
+         .State = TSyncState::Idle,
+         .Answers = {Button::Cancel},
+         .Calls = {connection},
+         .Events = {"state 0->3", "state 3->0"},
+         .FinalState = TSyncState::Idle},
     };
     SetPlain("SyncURL", ClosedUrl());
     for (const Case &c : cases) {
