@@ -35,7 +35,8 @@ QString NoticesText(const TAppSupportSystem &support) {
 
 } // namespace
 
-TAppSupportForm::TAppSupportForm(QWidget *owner) : QDialog(owner) {
+TAppSupportForm::TAppSupportForm(TAppSupportSystem &support, QWidget *owner)
+    : QDialog(owner), support_(support) {
     setObjectName(QStringLiteral("AppSupportForm"));
     setWindowTitle(QStringLiteral("Параметры работы приложения"));
 
@@ -64,7 +65,6 @@ TAppSupportForm::TAppSupportForm(QWidget *owner) : QDialog(owner) {
     VersionLabel->move(120, 24);
     VersionLabel->adjustSize();
 
-    TAppSupportSystem &support = TAppSupportSystem::Instance();
     NoticesBox = new QGroupBox(QStringLiteral("Последние сообщения "), this);
     NoticesBox->setObjectName(QStringLiteral("NoticesBox"));
     NoticesBox->setFixedHeight(NoticesHeight);
@@ -73,7 +73,7 @@ TAppSupportForm::TAppSupportForm(QWidget *owner) : QDialog(owner) {
     NoticesList->setReadOnly(true);
     NoticesList->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     NoticesList->setPlaceholderText(QStringLiteral("Сообщений пока не было."));
-    NoticesList->setPlainText(NoticesText(support));
+    NoticesList->setPlainText(NoticesText(support_));
     auto *noticesLayout = new QVBoxLayout(NoticesBox);
     noticesLayout->addWidget(NoticesList);
 
@@ -94,7 +94,7 @@ TAppSupportForm::TAppSupportForm(QWidget *owner) : QDialog(owner) {
 
     // While an offline request waits for its answer, a new exchange would abandon it; the state
     // panel's "X" is the way to do that, with its warning.
-    if (support.GetState() == 2)
+    if (support_.GetState() == TSyncState::AwaitingAnswer)
         Synchronize->setEnabled(false);
 
     connect(Synchronize, &QAction::triggered, this, &TAppSupportForm::SynchronizeClick);
@@ -107,7 +107,7 @@ QWidget *TAppSupportForm::FormOwner() {
 }
 
 void TAppSupportForm::SynchronizeClick() {
-    TAppSupportSystem::Instance().StartSync(true);
+    support_.StartSync(true);
 }
 
 void TAppSupportForm::ContactDataClick() {

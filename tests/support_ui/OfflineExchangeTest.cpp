@@ -31,13 +31,13 @@ TEST_F(OfflineExchangeTest, RequestOnAStickAndItsAnswerFileBringTheStateBackToId
     TAppConfig &config = TAppConfig::Instance();
     Support().SetState(1);
     QWidget mainWindow;
-    TAppStatePanel panel(&mainWindow);
+    TAppStatePanel panel(Support(), &mainWindow);
     EXPECT_EQ(panel.AvailableActionButton->text(), "Обновиться...");
 
     QTemporaryDir stick;
     const QString request = QDir(stick.path()).filePath("velmora.out");
     {
-        TOfflineUpdateMaster wizard(&mainWindow);
+        TOfflineUpdateMaster wizard(Support(), &mainWindow);
         wizard.show();
         wizard.NextButton->click();
         Script.ChooseFile(request);
@@ -79,9 +79,9 @@ TEST_F(OfflineExchangeTest, FileDialogsStartInTheDocumentsThenWhereTheLastReques
 
     Support().SetState(1);
     QWidget mainWindow;
-    TAppStatePanel panel(&mainWindow);
+    TAppStatePanel panel(Support(), &mainWindow);
     auto wizardSaveDialogStartsIn = [this, &mainWindow](const QString &pick) {
-        TOfflineUpdateMaster wizard(&mainWindow);
+        TOfflineUpdateMaster wizard(Support(), &mainWindow);
         wizard.show();
         wizard.NextButton->click();
         if (pick.isEmpty())
