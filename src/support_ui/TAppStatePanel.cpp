@@ -5,6 +5,7 @@
 #include "common/TAppConfig.h"
 #include "common/TStateObject.h"
 #include "support_ui/OfflineFolder.h"
+#include "support_ui/TElidingLabel.h"
 #include "support_ui/TMessageLabel.h"
 #include "sync/TAppSupportSystem.h"
 #include "widgets/Contrast.h"
@@ -58,6 +59,7 @@ TAppStatePanel::TAppStatePanel(TAppSupportSystem &support, QWidget *parent, int 
     support.DeclareEvent(evStateChange, &TAppStatePanel::OnSupportStateChange, this);
     support.DeclareEvent(evError, &TAppStatePanel::OnSupportError, this);
     support.DeclareEvent(evNotify, &TAppStatePanel::OnSupportNotify, this);
+    support.DeclareEvent(evNetworkError, &TAppStatePanel::OnSupportNetworkError, this);
 
     setFrameShape(QFrame::NoFrame);
     setAutoFillBackground(true);
@@ -88,9 +90,8 @@ TAppStatePanel::TAppStatePanel(TAppSupportSystem &support, QWidget *parent, int 
 
     // Both texts end before the button area (placed in resizeEvent), so a long one is never
     // hidden behind the buttons.
-    StateLabel = new QLabel(this);
+    StateLabel = new TElidingLabel(this);
     StateLabel->setObjectName(QStringLiteral("StateLabel"));
-    StateLabel->setTextFormat(Qt::PlainText);
     StateLabel->setGeometry(TextLeft, 10, 500, 20);
     StateLabel->setFont(PanelFont(true));
 
@@ -141,7 +142,8 @@ QColor TAppStatePanel::BackgroundColor() const {
 void TAppStatePanel::UpdateActions(int state) {
     CancelSyncButton->hide();
     SetBackground(NormalColor());
-    StateLabel->clear();
+    // Why the last exchange failed stays in view until the next one starts.
+    StateLabel->ShowText(FromCp1251(support_.LastFailure()));
     switch (state) {
     case TSyncState::Idle:
         AvailableActionButton->hide();
@@ -153,12 +155,16 @@ void TAppStatePanel::UpdateActions(int state) {
     case TSyncState::AwaitingAnswer:
         AvailableActionButton->setText(QStringLiteral("Принять файл"));
         AvailableActionButton->show();
+        CancelSyncButton->setToolTip(QStringLiteral("Отказаться от обновления с помощью файла"));
         CancelSyncButton->show();
         break;
     case TSyncState::Running:
         AvailableActionButton->hide();
-        StateLabel->setText(QStringLiteral("Обновление программы"));
+        StateLabel->ShowText(QStringLiteral("Обновление программы"));
         SetBackground(BusyColor());
+        // A silent server would hold the strip for minutes: the user can end it.
+        CancelSyncButton->setToolTip(QStringLiteral("Прервать обновление"));
+        CancelSyncButton->show();
         break;
     default:
         break;
@@ -168,23 +174,53 @@ void TAppStatePanel::UpdateActions(int state) {
         CancelSyncButton->isVisibleTo(ButtonPanel) ? ActionWidth : ActionWidthAlone, ButtonHeight);
 }
 
+void TAppStatePanel::ShowInstalling(bool installing) {
+    if (!installing) {
+        UpdateActions(support_.GetState());
+        return;
+    }
+    AvailableActionButton->hide();
+    CancelSyncButton->hide();
+    StateLabel->ShowText(FromCp1251(TAppSupportSystem::InstallingText()));
+    SetBackground(BusyColor());
+}
+
 void TAppStatePanel::OnSupportStateChange(TFEvent *event) {
     if (const auto *change = dynamic_cast<const TStateChangeEvent *>(event))
         UpdateActions(change->NewState);
 }
 
-void TAppStatePanel::OnSupportError(TFEvent *event) {
-    const auto *error = dynamic_cast<const TCodeMessageEvent *>(event);
-    if (!error)
+void TAppStatePanel::ShowFailure(const std::string &eventMessage) {
+    // An answer file that fails leaves the state as it was: no state change brings the reason.
+    if (support_.GetState() != TSyncState::Running)
+        StateLabel->ShowText(FromCp1251(support_.LastFailure()));
+    // The timer's exchange must not open a window over the doctor's work: the strip says it.
+    if (support_.StartedByTimer())
         return;
+    const std::string &words = support_.LastFailure();
     TAppSupportSystem::DialogOpen open(support_);
     Dialogs::Show(window(), Dialogs::Kind::Error, Dialogs::ErrorCaption(),
-                  FromCp1251(error->Message), Dialogs::Buttons::Ok);
+                  FromCp1251(words.empty() ? eventMessage : words), Dialogs::Buttons::Ok);
+}
+
+void TAppStatePanel::OnSupportError(TFEvent *event) {
+    if (const auto *error = dynamic_cast<const TCodeMessageEvent *>(event))
+        ShowFailure(error->Message);
+}
+
+void TAppStatePanel::OnSupportNetworkError(TFEvent *event) {
+    // A failed post (code 0) ends in the support system's own question.
+    const auto *error = dynamic_cast<const TCodeMessageEvent *>(event);
+    if (error && error->Code != 0)
+        ShowFailure(error->Message);
 }
 
 void TAppStatePanel::OnSupportNotify(TFEvent *event) {
     if (const auto *notify = dynamic_cast<const TModuleNotifyEvent *>(event))
         LogLabel->AddMessage(FromCp1251(notify->Message));
+    // A notice may come with a new reason for the state (the timer's exchange could not start).
+    if (support_.GetState() != TSyncState::Running)
+        StateLabel->ShowText(FromCp1251(support_.LastFailure()));
 }
 
 void TAppStatePanel::AvailableActionButtonClick() {
@@ -202,7 +238,7 @@ void TAppStatePanel::AvailableActionButtonClick() {
                                          QStringLiteral("in"), OfflineFilesFolder());
         }
         if (!path.isEmpty())
-            support_.ReceiveIncomePacket(ToCp1251(path));
+            support_.AcceptAnswerFile(ToCp1251(path));
         break;
     }
     default:
@@ -211,7 +247,10 @@ void TAppStatePanel::AvailableActionButtonClick() {
 }
 
 void TAppStatePanel::CancelSyncButtonClick() {
-    support_.ConfirmOfflineCancel();
+    if (support_.GetState() == TSyncState::Running)
+        support_.CancelOnlineExchange();
+    else
+        support_.ConfirmOfflineCancel();
 }
 
 void TAppStatePanel::ImageClick() {

@@ -73,7 +73,8 @@ TAppSupportForm::TAppSupportForm(TAppSupportSystem &support, QWidget *owner)
     NoticesList->setReadOnly(true);
     NoticesList->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     NoticesList->setPlaceholderText(QStringLiteral("Сообщений пока не было."));
-    NoticesList->setPlainText(NoticesText(support_));
+    ShowNotices();
+    support_.DeclareEvent(evNotify, &TAppSupportForm::OnSupportNotify, this);
     auto *noticesLayout = new QVBoxLayout(NoticesBox);
     noticesLayout->addWidget(NoticesList);
 
@@ -100,6 +101,19 @@ TAppSupportForm::TAppSupportForm(TAppSupportSystem &support, QWidget *owner)
     connect(Synchronize, &QAction::triggered, this, &TAppSupportForm::SynchronizeClick);
     connect(ContactData, &QAction::triggered, this, &TAppSupportForm::ContactDataClick);
     connect(N2, &QAction::triggered, this, &TAppSupportForm::N2Click);
+}
+
+TAppSupportForm::~TAppSupportForm() {
+    support_.ForgetSubscriber(this);
+}
+
+void TAppSupportForm::ShowNotices() {
+    NoticesList->setPlainText(NoticesText(support_));
+}
+
+void TAppSupportForm::OnSupportNotify(TFEvent *) {
+    // The support system has kept it already: it listens first.
+    ShowNotices();
 }
 
 QWidget *TAppSupportForm::FormOwner() {

@@ -8,6 +8,7 @@ class QLabel;
 class QMenuBar;
 class QPlainTextEdit;
 class TAppSupportSystem;
+class TFEvent;
 
 // The small dialog behind the state panel's settings icon: the installed version, and through its
 // menu a synchronisation, the contact data and the connection (proxy) parameters. Below, the last
@@ -17,6 +18,7 @@ class TAppSupportForm : public QDialog {
 public:
     // support: whose exchange the menu starts; it must outlive the dialog.
     TAppSupportForm(TAppSupportSystem &support, QWidget *owner);
+    ~TAppSupportForm() override;
 
     QMenuBar *MainMenu1 = nullptr;
     QAction *Synchronize = nullptr;
@@ -33,9 +35,13 @@ public slots:
     void ContactDataClick();
     void N2Click();
 
+    // A notification that arrives while the dialog is open joins the list at once.
+    void OnSupportNotify(TFEvent *event);
+
 private:
     // The window that owns the forms the menu opens: the main window this dialog belongs to.
     QWidget *FormOwner();
+    void ShowNotices();
 
     TAppSupportSystem &support_;
 };

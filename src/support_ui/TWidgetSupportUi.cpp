@@ -2,7 +2,11 @@
 
 #include "common/Cp1251.h"
 #include "common/LogUtils.h"
+#include "support_ui/TAppStatePanel.h"
 #include "widgets/Dialogs.h"
+
+#include <QApplication>
+#include <QGuiApplication>
 
 #include <utility>
 
@@ -35,6 +39,26 @@ void TWidgetSupportUi::ShowOfflineWizard(TAppSupportSystem &support) {
 
 void TWidgetSupportUi::ShowAppSupportForm(TAppSupportSystem &support) {
     ShowForm(forms_.ShowAppSupportForm, support, "TAppSupportForm");
+}
+
+void TWidgetSupportUi::InstallationRunning(bool running) {
+    TAppStatePanel *panel = owner_ ? owner_->findChild<TAppStatePanel *>() : nullptr;
+    if (!running) {
+        if (panel)
+            panel->ShowInstalling(false);
+        QGuiApplication::restoreOverrideCursor();
+        return;
+    }
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    if (panel)
+        panel->ShowInstalling(true);
+    // The installer holds this thread until it is done and nothing is painted meanwhile: every
+    // window is painted now, the main window also where a file dialog has just closed, and the
+    // window system has done it all before the installer starts.
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (window->isVisible())
+            window->repaint();
+    QGuiApplication::sync();
 }
 
 void TWidgetSupportUi::ShowForm(const TSupportForms::Show &form, TAppSupportSystem &support,

@@ -50,6 +50,10 @@ TEST_F(SupportFormTest, ListsTheLastNotificationsNewestFirst) {
     EXPECT_TRUE(lines.front().startsWith(today)) << lines.front().toStdString();
     EXPECT_TRUE(lines.front().endsWith(QStringLiteral("  Сообщение 22 <b>")));
     EXPECT_TRUE(lines.back().endsWith(QStringLiteral("  Сообщение 3 <b>")));
+
+    // One that comes while the dialog is open joins the list at once.
+    Support().DispatchEvent(new TModuleNotifyEvent(evNotify, synctest::Cp("Свежее")));
+    EXPECT_TRUE(form.NoticesList->toPlainText().split('\n').front().endsWith("  Свежее"));
 }
 
 TEST_F(SupportFormTest, SynchronizeIsGreyedOnlyWhileAnOfflineAnswerIsAwaited) {
