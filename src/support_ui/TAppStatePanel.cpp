@@ -20,6 +20,7 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -188,19 +189,35 @@ void TAppStatePanel::ShowInstalling(bool installing) {
 void TAppStatePanel::OnSupportStateChange(TFEvent *event) {
     if (const auto *change = dynamic_cast<const TStateChangeEvent *>(event))
         UpdateActions(change->NewState);
+    if (pendingFailure_ && support_.GetState() != TSyncState::Running) {
+        const QString text = *std::exchange(pendingFailure_, std::nullopt);
+        repaint(); // the strip as it is now, behind the box
+        ShowFailureBox(text);
+    }
 }
 
 void TAppStatePanel::ShowFailure(const std::string &eventMessage) {
-    // An answer file that fails leaves the state as it was: no state change brings the reason.
-    if (support_.GetState() != TSyncState::Running)
-        StateLabel->ShowText(FromCp1251(support_.LastFailure()));
     // The timer's exchange must not open a window over the doctor's work: the strip says it.
-    if (support_.StartedByTimer())
-        return;
+    const bool box = !support_.StartedByTimer();
     const std::string &words = support_.LastFailure();
+    const QString text = FromCp1251(words.empty() ? eventMessage : words);
+    if (support_.GetState() == TSyncState::Running) {
+        // The online exchange is ending: the box comes once the strip is back to normal, so it
+        // does not sit over "Обновление программы" and an "X" that has nothing left to end.
+        if (box)
+            pendingFailure_ = text;
+        return;
+    }
+    // An answer file that fails leaves the state as it was: no state change brings the reason.
+    StateLabel->ShowText(FromCp1251(support_.LastFailure()));
+    if (box)
+        ShowFailureBox(text);
+}
+
+void TAppStatePanel::ShowFailureBox(const QString &text) {
     TAppSupportSystem::DialogOpen open(support_);
-    Dialogs::Show(window(), Dialogs::Kind::Error, Dialogs::ErrorCaption(),
-                  FromCp1251(words.empty() ? eventMessage : words), Dialogs::Buttons::Ok);
+    Dialogs::Show(window(), Dialogs::Kind::Error, Dialogs::ErrorCaption(), text,
+                  Dialogs::Buttons::Ok);
 }
 
 void TAppStatePanel::OnSupportError(TFEvent *event) {

@@ -2,7 +2,9 @@
 
 #include <QColor>
 #include <QFrame>
+#include <QString>
 
+#include <optional>
 #include <string>
 
 class QLabel;
@@ -69,8 +71,12 @@ protected:
 
 private:
     void SetBackground(const QColor &color);
-    // The box of a failure of the user's own exchange, in the support system's words.
+    // A failure of an exchange in the support system's words: on the strip, and in a box when
+    // the user started the exchange.
     void ShowFailure(const std::string &eventMessage);
+    void ShowFailureBox(const QString &text);
 
     TAppSupportSystem &support_;
+    // The box of an online exchange's failure, shown once its state has been restored.
+    std::optional<QString> pendingFailure_;
 };

@@ -216,6 +216,12 @@ bool TAppSupportSystem::ConfirmOfflineCancel() {
     return true;
 }
 
+void TAppSupportSystem::SetState(int32_t newState) {
+    if (newState == TSyncState::AwaitingAnswer && State != TSyncState::AwaitingAnswer)
+        lastFailure_.clear();
+    TSyncManager::SetState(newState);
+}
+
 void TAppSupportSystem::HandleExchangeError(TFEvent *event) {
     TSyncManager::HandleExchangeError(event);
     // The server could not be reached: the exchange is still due, so the timer tries again and

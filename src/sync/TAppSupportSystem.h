@@ -62,6 +62,9 @@ public:
     // Asks whether to abandon a pending offline exchange; on OK requires a new exchange
     // (state Required) and returns true.
     bool ConfirmOfflineCancel();
+    // The base behaviour. A request written for the exchange by file starts a new exchange: the
+    // reason of the last one's failure no longer applies.
+    void SetState(int32_t newState) override;
     // The base behaviour; then, for the user's exchange, the exchange stays required and the
     // user is asked whether to update by file (the offline wizard). The timer's exchange stays
     // required and says why on the state panel.

@@ -2,6 +2,8 @@
 // the server's answer comes back as a file, "Принять файл" on the state panel loads it.
 
 #include "support_ui/TAppStatePanel.h"
+#include "support_ui/TElidingLabel.h"
+#include "support_ui/TMessageLabel.h"
 #include "support_ui/TOfflineUpdateMaster.h"
 
 #include "SupportSystemFixture.h"
@@ -33,6 +35,13 @@ TEST_F(OfflineExchangeTest, RequestOnAStickAndItsAnswerFileBringTheStateBackToId
     QWidget mainWindow;
     TAppStatePanel panel(Support(), &mainWindow);
     EXPECT_EQ(panel.AvailableActionButton->text(), "Обновиться...");
+    // The server cannot be reached (the question after it is declined): the strip says so.
+    config.WriteBool("UserInfoEntered", true, true);
+    config.WriteString("SyncURL", synctest::ClosedUrl(), false);
+    Support().StartSync(true);
+    ASSERT_TRUE(synctest::WaitForExchange(Support()));
+    EXPECT_EQ(panel.StateLabel->FullText(), "Сервер не отвечает");
+    Ui.Calls.clear();
 
     QTemporaryDir stick;
     const QString request = QDir(stick.path()).filePath("velmora.out");
@@ -46,6 +55,7 @@ TEST_F(OfflineExchangeTest, RequestOnAStickAndItsAnswerFileBringTheStateBackToId
         wizard.NextButton->click();
     }
     EXPECT_EQ(Support().GetState(), 2);
+    EXPECT_EQ(panel.StateLabel->FullText(), "") << "the reason went with the exchange that failed";
     EXPECT_FALSE(panel.AvailableActionButton->isHidden());
     EXPECT_EQ(panel.AvailableActionButton->text(), "Принять файл");
     EXPECT_FALSE(panel.CancelSyncButton->isHidden());
@@ -60,6 +70,7 @@ TEST_F(OfflineExchangeTest, RequestOnAStickAndItsAnswerFileBringTheStateBackToId
     EXPECT_TRUE(panel.AvailableActionButton->isHidden());
     EXPECT_TRUE(panel.CancelSyncButton->isHidden());
     EXPECT_EQ(config.ReadString("ApplicationId", "", true), "42");
+    EXPECT_EQ(panel.LogLabel->FullText(), "Синхронизация с сервером выполнена");
     EXPECT_EQ(config.ReadString("LastSuccessSessionId", "", true), "7");
     EXPECT_TRUE(Ui.Calls.empty()) << Ui.Calls.front();
     // The user's files stay on the stick.
