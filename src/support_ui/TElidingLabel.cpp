@@ -3,7 +3,10 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QToolTip>
+
+#include <algorithm>
 
 namespace {
 
@@ -26,11 +29,16 @@ QString ElideAtWord(const QString &text, const QFontMetrics &metrics, int width)
     return kept + Ellipsis;
 }
 
-// The tooltip wraps a long text only when it is rich text; the text is escaped, so whatever it
-// holds is shown as the characters it is.
-QString TooltipOf(const QString &text) {
-    return QStringLiteral("<p style='white-space:pre-wrap'>") + text.toHtmlEscaped() +
-           QStringLiteral("</p>");
+// The widest a tooltip gets before it wraps.
+constexpr int TooltipWidth = 480;
+
+// The tooltip wraps a long text only when it is rich text, and then into a narrow column unless
+// it is given a width; the text is escaped, so whatever it holds is shown as the characters it
+// is.
+QString TooltipOf(const QString &text, const QFontMetrics &metrics) {
+    const int width = std::min(metrics.horizontalAdvance(text) + 8, TooltipWidth);
+    return QStringLiteral("<table width='%1'><tr><td>").arg(width) + text.toHtmlEscaped() +
+           QStringLiteral("</td></tr></table>");
 }
 
 } // namespace
@@ -52,7 +60,7 @@ void TElidingLabel::Fit() {
     const QString shown = ElideAtWord(full_, fontMetrics(), contentsRect().width());
     setText(shown);
     const bool elided = shown != full_;
-    setToolTip(elided ? TooltipOf(full_) : QString());
+    setToolTip(elided ? TooltipOf(full_, fontMetrics()) : QString());
     setCursor(elided ? Qt::PointingHandCursor : Qt::ArrowCursor);
     if (!elided && QToolTip::isVisible() && underMouse())
         QToolTip::hideText();
@@ -71,6 +79,11 @@ void TElidingLabel::changeEvent(QEvent *event) {
 
 void TElidingLabel::mouseReleaseEvent(QMouseEvent *event) {
     QLabel::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton && IsElided())
-        QToolTip::showText(mapToGlobal(QPoint(0, height())), toolTip(), this);
+    if (event->button() != Qt::LeftButton || !IsElided())
+        return;
+    // A click takes down a tooltip that is up; the whole text comes once the click is over.
+    QTimer::singleShot(0, this, [this] {
+        if (IsElided())
+            QToolTip::showText(mapToGlobal(QPoint(0, height())), toolTip(), this);
+    });
 }

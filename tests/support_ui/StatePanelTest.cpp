@@ -232,6 +232,7 @@ TEST_F(StatePanelTest, NoticeLongerThanTheStripIsCutAtAWordAndReadableWhole) {
     // A click brings the whole text up at once.
     // (The offscreen platform takes the tip down again at once: its text is what is checked.)
     QTest::mouseClick(&label, Qt::LeftButton);
+    QCoreApplication::processEvents();
     EXPECT_TRUE(QToolTip::text().contains(QStringLiteral("обратитесь к администратору")));
     QToolTip::hideText();
 
