@@ -1,5 +1,7 @@
 #include "support_ui/TCharSetEdit.h"
 
+#include "widgets/Tooltip.h"
+
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
@@ -13,6 +15,7 @@
 #include <QTimer>
 #include <QToolTip>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -111,7 +114,9 @@ void TCharSetEdit::Refuse(const QString &text) {
     colours.setColor(QPalette::Base, RefusedColour);
     setPalette(colours);
     flash_->start();
-    QToolTip::showText(mapToGlobal(QPoint(0, height())), message, this, rect(), 5000);
+    QToolTip::showText(mapToGlobal(QPoint(0, height())),
+                       WrappedTooltip(message, fontMetrics(), std::max(width(), 360)), this, rect(),
+                       5000);
     emit Refused(message);
 }
 

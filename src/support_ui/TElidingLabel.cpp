@@ -1,12 +1,12 @@
 #include "support_ui/TElidingLabel.h"
 
+#include "widgets/Tooltip.h"
+
 #include <QEvent>
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QToolTip>
-
-#include <algorithm>
 
 namespace {
 
@@ -29,18 +29,6 @@ QString ElideAtWord(const QString &text, const QFontMetrics &metrics, int width)
     return kept + Ellipsis;
 }
 
-// The widest a tooltip gets before it wraps.
-constexpr int TooltipWidth = 480;
-
-// The tooltip wraps a long text only when it is rich text, and then into a narrow column unless
-// it is given a width; the text is escaped, so whatever it holds is shown as the characters it
-// is.
-QString TooltipOf(const QString &text, const QFontMetrics &metrics) {
-    const int width = std::min(metrics.horizontalAdvance(text) + 8, TooltipWidth);
-    return QStringLiteral("<table width='%1'><tr><td>").arg(width) + text.toHtmlEscaped() +
-           QStringLiteral("</td></tr></table>");
-}
-
 } // namespace
 
 TElidingLabel::TElidingLabel(QWidget *parent) : QLabel(parent) {
@@ -60,7 +48,7 @@ void TElidingLabel::Fit() {
     const QString shown = ElideAtWord(full_, fontMetrics(), contentsRect().width());
     setText(shown);
     const bool elided = shown != full_;
-    setToolTip(elided ? TooltipOf(full_, fontMetrics()) : QString());
+    setToolTip(elided ? WrappedTooltip(full_, fontMetrics()) : QString());
     setCursor(elided ? Qt::PointingHandCursor : Qt::ArrowCursor);
     if (!elided && QToolTip::isVisible() && underMouse())
         QToolTip::hideText();

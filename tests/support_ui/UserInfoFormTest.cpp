@@ -323,7 +323,8 @@ TEST_F(UserInfoFormTest, WhatTheUserTypesOrPastesIsKeptAsItIsOrVisiblyRefused) {
             // The tooltip names what the field takes.
             const QString message = refused.back().at(0).toString();
             EXPECT_TRUE(message.contains(c.edit->Description())) << message.toStdString();
-            EXPECT_EQ(QToolTip::text(), message);
+            EXPECT_TRUE(QToolTip::text().contains(c.edit->Description().toHtmlEscaped()))
+                << QToolTip::text().toStdString();
         }
     }
     EXPECT_EQ(form.Building->Description(), "только цифры");
