@@ -4,6 +4,7 @@
 #include "app/DecimalSeparator.h"
 #include "app/NumericKeyFilter.h"
 #include "app/SupportForms.h"
+#include "calc/Electrolytes.h"
 #include "common/Cp1251.h"
 #include "common/LogUtils.h"
 #include "common/TAppConfig.h"
@@ -22,6 +23,7 @@
 #include <QFocusEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -188,6 +190,14 @@ void TNutriFrom::FormCreate() {
         separatorByte_ = '.';
     } else {
         separatorByte_ = byte[0];
+    }
+
+    // Beside each dose, the strength its volume is computed with, as the vial states it.
+    for (const velmora::ElectrolyteSolution &solution : velmora::ElectrolyteSolutions()) {
+        QLabel *caption = ElectrolyteCaptions.value(static_cast<int>(solution.electrolyte));
+        if (caption != nullptr)
+            caption->setText(caption->text() + QLatin1Char(' ') +
+                             FromCp1251(StrengthCaption(solution.electrolyte, separatorByte_)));
     }
 
     model_.FillCatalogue();

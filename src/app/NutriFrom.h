@@ -6,6 +6,7 @@
 
 #include <QClipboard>
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <QWidget>
 
@@ -131,6 +132,10 @@ private:
     // of MainLayout; commands beside "Новый расчет" go into CommandRow.
     QVBoxLayout *MainLayout = nullptr;
     QHBoxLayout *CommandRow = nullptr;
+
+    // The captions of the five electrolyte doses on the programme tab, in the order of the
+    // engine's strength table; FormCreate adds each vial's strength to its caption.
+    QList<QLabel *> ElectrolyteCaptions;
 
     QHash<QString, QLineEdit *> Edits;
     QHash<QObject *, Binding> Bindings;

@@ -221,8 +221,10 @@ public:
 
     // A group caption takes a line of its own above its first row, and the rows of a table with
     // groups are indented beneath it.
+    // The row captions are handed to `captions` when given, for texts completed later.
     template <std::size_t N>
-    int Table(QGridLayout *grid, int row, const TableRow (&rows)[N], QWidget *parent) {
+    int Table(QGridLayout *grid, int row, const TableRow (&rows)[N], QWidget *parent,
+              QList<QLabel *> *captions = nullptr) {
         bool grouped = false;
         for (const TableRow &r : rows)
             grouped = grouped || *r.group;
@@ -232,6 +234,8 @@ public:
             QLabel *caption = MakeLabel(r.caption, parent);
             if (grouped)
                 caption->setIndent(GroupIndent);
+            if (captions != nullptr)
+                captions->append(caption);
             grid->addWidget(caption, row, 0);
             grid->addWidget(Edit(r.perKg, parent), row, 1);
             grid->addWidget(MakeLabel(r.perKgUnit, parent), row, 2);
@@ -369,7 +373,8 @@ void TNutriFrom::CreateControls() {
         QGridLayout *electrolytes = MakeGrid();
         electrolytes->addWidget(MakeLabel("Электролиты", TabSheet2, true), 0, 0);
         build.ColumnCaptions(electrolytes, 0, TabSheet2);
-        build.Table(electrolytes, 1, ElectrolyteRows, TabSheet2);
+        // Each caption gets the strength of its vial once the user's separator is known.
+        build.Table(electrolytes, 1, ElectrolyteRows, TabSheet2, &ElectrolyteCaptions);
         outer->addLayout(electrolytes);
         outer->addWidget(MakeRule(TabSheet2));
 

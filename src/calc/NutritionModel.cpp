@@ -1,5 +1,7 @@
 #include "calc/NutritionModel.h"
 
+#include "calc/Electrolytes.h"
+
 namespace velmora {
 
 namespace {
@@ -12,8 +14,11 @@ constexpr double DoseToRate = 0.6944444444444444;
 
 NutritionModel::NutritionModel()
     : BodyWeight(0.1, 5), MedicationVolumeInput(0, 500), GestationalAge(15, 45), LifeDay(1, 365),
-      KClDose(0, 100, 1.85), CaGluconateDose(0, 500, 3.33), NaCl10Dose(0, 500, 0.588),
-      NaCl09Dose(0, 500, 6.667), MgSO4Dose(0, 500, 0.5), FluidVolume(0, 500, 1),
+      KClDose(0, 100, MlPerMmol(Electrolyte::KCl)),
+      CaGluconateDose(0, 500, MlPerMmol(Electrolyte::CaGluconate)),
+      NaCl10Dose(0, 500, MlPerMmol(Electrolyte::NaCl10)),
+      NaCl09Dose(0, 500, MlPerMmol(Electrolyte::NaCl09)),
+      MgSO4Dose(0, 500, MlPerMmol(Electrolyte::MgSO4)), FluidVolume(0, 500, 1),
       GlucoseRate(0, 14, 1), TotalProtein(1.0), TotalFat(1.0), TotalCarbohydrate(1.0),
       ProteinNeed(0, 10, 0, 4), FatNeed(0, 10, 0, 3), CarbohydrateNeed(0, 25, 0, 16),
       SodiumNeed(0, 500, 0, 500), PotassiumNeed(0, 500, 0, 500), CalciumNeed(0, 500, 0, 500),

@@ -70,6 +70,10 @@ void PrintProcess::AddEnergyGroup(const Element &carbohydrateEnergy, const Eleme
     AddSeparator();
 }
 
+std::string PrintProcess::WithStrength(const std::string &caption, Electrolyte electrolyte) const {
+    return caption + ' ' + StrengthCaption(electrolyte, context->decimalSeparator);
+}
+
 std::string PrintProcess::Cell(float value) const {
     return FormatCell(value, context->decimalSeparator);
 }

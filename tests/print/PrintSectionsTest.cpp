@@ -103,15 +103,18 @@ TEST_F(SectionsTest, TheBalanceExamplePrintsWithTheUsersSeparator) {
     // The per-gram value stands twice; the units keep their own spelling.
     EXPECT_TRUE(has(par, Row({u8"     на 1 г аминокислот", u8"18,19", u8"ккал/г АК/сутки",
                               u8"18,19", u8"ккал/г АК/сутки"})));
-    EXPECT_TRUE(
-        has(par, Row({u8"Доза NaCl 0.9%", u8"0,00", u8"ммоль/кг/сутки", u8"0,00", u8"мл/сутки"})));
+    // Each electrolyte names the strength of its vial, with the user's separator.
+    EXPECT_TRUE(has(par, Row({u8"Доза NaCl 0.9% (0,150 ммоль/мл)", u8"0,00", u8"ммоль/кг/сутки",
+                              u8"0,00", u8"мл/сутки"})));
     // "Са" of the calcium dose is Cyrillic in this table, Latin in the programme.
     EXPECT_TRUE(std::any_of(par.begin(), par.end(), [](const Line &l) {
         return !l.empty() &&
-               l[0] == "\xc4\xee\xe7\xe0 \xd1\xe0 \xe3\xeb\xfe\xea\xee\xed\xe0\xf2 10%";
+               l[0] == "\xc4\xee\xe7\xe0 \xd1\xe0 \xe3\xeb\xfe\xea\xee\xed\xe0\xf2 10% " +
+                           T(u8"(0,232 ммоль/мл)");
     }));
-    EXPECT_TRUE(has(prog, Row({u8"Глюконат Ca 10%", u8"0,00", u8"мл/сутки"})));
-    EXPECT_TRUE(has(prog, Row({u8"NaCl 0,9%", u8"0,00", u8"мл/сутки"})));
+    EXPECT_TRUE(has(prog, Row({u8"Глюконат Ca 10% (0,232 ммоль/мл)", u8"0,00", u8"мл/сутки"})));
+    EXPECT_TRUE(has(prog, Row({u8"NaCl 0,9% (0,150 ммоль/мл)", u8"0,00", u8"мл/сутки"})));
+    EXPECT_TRUE(has(prog, Row({u8"MgSO4 25% (1,01 ммоль/мл)", u8"0,00", u8"мл/сутки"})));
     EXPECT_TRUE(has(prog, Row({u8"Жировая эмульсия 20%", u8"15,00", u8"мл/сутки"})));
 
     // The fat emulsion's dry mass and concentration are printed although no field shows them.
