@@ -3,6 +3,7 @@
 #include "app/AutorsForm.h"
 #include "app/DecimalSeparator.h"
 #include "app/NumericKeyFilter.h"
+#include "app/SafetyIndicatorsFrame.h"
 #include "app/SupportForms.h"
 #include "calc/Electrolytes.h"
 #include "common/Cp1251.h"
@@ -450,6 +451,19 @@ void TNutriFrom::WriteDisplays(const DisplayList &displays) {
         else
             WriteInputsUnguarded(display);
     }
+    RefreshIndicators();
+}
+
+void TNutriFrom::RefreshIndicators() {
+    const velmora::IndicatorList now = model_.Indicators();
+    if (now == shownIndicators_)
+        return;
+    shownIndicators_ = now;
+    QStringList lines;
+    for (const velmora::IndicatorLine &line : now)
+        lines.append(FromCp1251(line.Text(separatorByte_)));
+    SafetyIndicators->ShowLines(lines);
+    BalanceSafetyIndicators->ShowLines(lines);
 }
 
 void TNutriFrom::WriteGuarded(const DisplayTable &table) {

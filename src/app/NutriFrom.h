@@ -29,6 +29,7 @@ class TPrintForm;
 class TAppStatePanel;
 class TWidgetSupportUi;
 class QVBoxLayout;
+class SafetyIndicatorsFrame;
 
 // The calculator's main window: the weight row, "Новый расчет", "Авторы" and five tabs of fields.
 // Every number lives in the calculation model; the edits only show it. Each input field parses
@@ -67,6 +68,10 @@ public:
     TPrintForm *PrintForm = nullptr;
     // The support strip across the top, above the weight row.
     TAppStatePanel *AppStatePanel = nullptr;
+    // The safety indicators that hold, below the programme, and the same lines in the lower part
+    // of the balance tab.
+    SafetyIndicatorsFrame *SafetyIndicators = nullptr;
+    SafetyIndicatorsFrame *BalanceSafetyIndicators = nullptr;
 
     // The client area, support strip included; the tabs' own empty band at the bottom leaves the
     // calculator room enough below the strip.
@@ -116,11 +121,14 @@ private:
     void WriteGuarded(const velmora::DisplayTable &table);
     void WriteInputsUnguarded(velmora::Display display);
     void WriteRow(const velmora::DisplayRow &row);
+    // Shows the indicators that hold now in both frames, when they changed.
+    void RefreshIndicators();
     QLineEdit *EditFor(std::string_view control) const;
 
     velmora::NutritionModel model_;
     QChar localeDecimalSeparator_ = QLatin1Char('.');
     char separatorByte_ = '.'; // the separator as the model reads and writes it
+    velmora::IndicatorList shownIndicators_;
     bool shown_ = false;
     TPrintCommands *printCommands_ = nullptr;
     bool returningFocus_ = false; // the leave check is putting the focus back

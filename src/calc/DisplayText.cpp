@@ -27,18 +27,13 @@ std::tm LocalNow() {
 
 } // namespace
 
-std::string FormatQuantity(float x, char decimalSeparator) {
+unsigned long long ShownCents(float x) {
     if (!(x > 0.0f) || !std::isfinite(x))
-        return {};
+        return 0;
     // x × 100 is exact in double: 24 significant bits times 7.
     const double scaled = static_cast<double>(x) * 100.0;
-    if (scaled >= LargestCents) {
-        char text[64];
-        std::snprintf(text, sizeof text, "%.2f", static_cast<double>(x));
-        std::string s = text;
-        s[s.find('.')] = decimalSeparator;
-        return s;
-    }
+    if (scaled >= LargestCents)
+        return 0;
     const double whole = std::floor(scaled);
     const double fraction = scaled - whole;
     // The float is the nearest one to every decimal within half its spacing; if the half-way
@@ -49,7 +44,20 @@ std::string FormatQuantity(float x, char decimalSeparator) {
         const float next = std::nextafter(x, std::numeric_limits<float>::infinity());
         tolerance = (static_cast<double>(next) - x) * 100.0 / 2.0;
     }
-    const auto cents = static_cast<std::uint64_t>(whole) + (fraction >= 0.5 - tolerance ? 1u : 0u);
+    return static_cast<std::uint64_t>(whole) + (fraction >= 0.5 - tolerance ? 1u : 0u);
+}
+
+std::string FormatQuantity(float x, char decimalSeparator) {
+    if (!(x > 0.0f) || !std::isfinite(x))
+        return {};
+    if (static_cast<double>(x) * 100.0 >= LargestCents) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.2f", static_cast<double>(x));
+        std::string s = text;
+        s[s.find('.')] = decimalSeparator;
+        return s;
+    }
+    const std::uint64_t cents = ShownCents(x);
 
     char text[32];
     auto [end, error] = std::to_chars(text, text + sizeof text, cents / 100);
@@ -59,6 +67,31 @@ std::string FormatQuantity(float x, char decimalSeparator) {
     *end++ = static_cast<char>('0' + hundredths / 10);
     *end++ = static_cast<char>('0' + hundredths % 10);
     return std::string(text, end);
+}
+
+std::string FormatWholeQuantity(float x) {
+    if (!(x > 0.0f) || !std::isfinite(x) || x >= 1.0e15f)
+        return {};
+    const std::string digits = std::to_string(std::llround(static_cast<double>(x)));
+    std::string text;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            text += ' ';
+        text += digits[i];
+    }
+    return text;
+}
+
+std::string FormatLimit(double limit, char decimalSeparator) {
+    const long long hundredths = std::llround(limit * 100.0);
+    std::string text = std::to_string(hundredths / 100);
+    if (const long long fraction = std::llabs(hundredths % 100); fraction != 0) {
+        text += decimalSeparator;
+        text += static_cast<char>('0' + fraction / 10);
+        if (fraction % 10 != 0)
+            text += static_cast<char>('0' + fraction % 10);
+    }
+    return text;
 }
 
 std::string DateText(const std::tm &when) {

@@ -76,7 +76,7 @@ TEST_F(GuiTest, EveryDisplayedFieldExistsAndOnlyInputsAreEditable) {
             << edit->objectName().toStdString();
         calculated += input ? 0 : 1;
     }
-    EXPECT_EQ(calculated, 89);
+    EXPECT_EQ(calculated, 95);
 }
 
 TEST_F(GuiTest, FeedListShowsTheSeventeenFeedsAndOnlyAUsersChoiceCountsAsChoosing) {

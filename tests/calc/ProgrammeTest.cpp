@@ -108,10 +108,12 @@ TEST_P(Programme, NewCalculationKeepsOnlyTheNeedsAndAges) {
         const bool kept = control == "e_NeedNa_kg" || control == "e_GestAge";
         EXPECT_EQ(field.item(w.model).valid, kept) << control;
     }
+    // Only the kept sodium need still shows, in mmol per kg (it needs no weight).
     for (Display d : {Display::Parenteral, Display::Programme, Display::Balance, Display::Enteral,
                       Display::Needs})
         for (const DisplayRow &row : w.model.Show(d))
-            EXPECT_EQ(w.Text(row.control), "") << row.control;
+            EXPECT_EQ(w.Text(row.control), row.control == "e_NeedNa_mmol" ? "1,74" : "")
+                << row.control;
     EXPECT_FALSE(w.model.MedicationVolume.valid);
     EXPECT_FALSE(w.model.AminoAcidPreparat.valid);
     EXPECT_EQ(w.model.AminoAcidPreparat.index, -1);
