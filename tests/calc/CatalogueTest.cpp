@@ -83,6 +83,27 @@ TEST_P(CatalogueDisplay, ElectrolyteVolumeIsDoseTimesWeightTimesMlPerMmolOfTheVi
     EXPECT_EQ(w.fields["e_Ca_day"], GetParam() == ',' ? "12,93" : "12.93");
 }
 
+// Transitional milk lies between colostrum and mature milk; the preterm formula has the protein
+// its label states. 150 ml/kg/day of each:
+TEST_P(CatalogueDisplay, CorrectedFeedsGiveTheirLabelledNutrients) {
+    const struct {
+        int feed;
+        const char *protein, *fat, *carbohydrate;
+    } cases[] = {
+        {0, "2,40", "5,25", "9,90"},  // transitional milk 1.6 / 3.5 / 6.6 g per 100 ml
+        {1, "1,80", "6,00", "10,50"}, // mature milk, unchanged
+        {8, "4,05", "6,60", "12,90"}, // the preterm formula, 2.7 g protein per 100 ml
+    };
+    w.Type("e_SumVolume_kg", "150");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.feed);
+        w.Choose(c.feed);
+        ExpectShown(w, {{"e_EntProtein_kg", c.protein},
+                        {"e_EntFat_kg", c.fat},
+                        {"e_EntCarbon_kg", c.carbohydrate}});
+    }
+}
+
 TEST(Catalogue, ChoosingOutsideTheFilledListDoesNothing) {
     FakeWindow w;
     w.Type("e_SumVolume_kg", "150");
