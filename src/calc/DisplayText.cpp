@@ -27,15 +27,15 @@ std::tm LocalNow() {
 
 } // namespace
 
-unsigned long long ShownCents(float x) {
-    if (!(x > 0.0f) || !std::isfinite(x))
-        return 0;
-    // x × 100 is exact in double: 24 significant bits times 7.
+namespace {
+
+// The hundredths a positive finite x shows as; x × 100 below LargestCents.
+inline std::uint64_t CentsOf(float x) {
+    // x × 100 is exact in double: 24 significant bits times 7. Positive, so the conversion to
+    // an integer is the floor.
     const double scaled = static_cast<double>(x) * 100.0;
-    if (scaled >= LargestCents)
-        return 0;
-    const double whole = std::floor(scaled);
-    const double fraction = scaled - whole;
+    const auto whole = static_cast<std::uint64_t>(scaled);
+    const double fraction = scaled - static_cast<double>(whole);
     // The float is the nearest one to every decimal within half its spacing; if the half-way
     // cent lies there, the float stands for that half and is rounded up like it. Only a
     // fraction just below the half needs the (slower) look at the spacing.
@@ -44,7 +44,15 @@ unsigned long long ShownCents(float x) {
         const float next = std::nextafter(x, std::numeric_limits<float>::infinity());
         tolerance = (static_cast<double>(next) - x) * 100.0 / 2.0;
     }
-    return static_cast<std::uint64_t>(whole) + (fraction >= 0.5 - tolerance ? 1u : 0u);
+    return whole + (fraction >= 0.5 - tolerance ? 1u : 0u);
+}
+
+} // namespace
+
+unsigned long long ShownCents(float x) {
+    if (!(x > 0.0f) || !std::isfinite(x) || static_cast<double>(x) * 100.0 >= LargestCents)
+        return 0;
+    return CentsOf(x);
 }
 
 std::string FormatQuantity(float x, char decimalSeparator) {
@@ -57,7 +65,7 @@ std::string FormatQuantity(float x, char decimalSeparator) {
         s[s.find('.')] = decimalSeparator;
         return s;
     }
-    const std::uint64_t cents = ShownCents(x);
+    const std::uint64_t cents = CentsOf(x);
 
     char text[32];
     auto [end, error] = std::to_chars(text, text + sizeof text, cents / 100);

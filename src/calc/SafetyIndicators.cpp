@@ -85,19 +85,21 @@ const Threshold &ThresholdOf(Indicator indicator) {
     return Thresholds[static_cast<std::size_t>(indicator)];
 }
 
-// Whether a present value passes its threshold, judged on the number the doctor reads.
+// Whether a present value passes its threshold, judged on the number the doctor reads. Most
+// values are far from their limit; only those within the last shown digit are rounded.
 bool Passes(const Threshold &t, float value) {
     if (!(value > 0.0f) || !std::isfinite(value))
         return false;
-    switch (t.holds) {
-    case Holds::AtMost:
+    if (t.holds == Holds::AtMost)
         return value <= t.limit;
-    case Holds::Above:
-        if (t.shown == Shown::Whole)
-            return std::llround(static_cast<double>(value)) > t.limit;
-        return ShownCents(value) > static_cast<unsigned long long>(std::llround(t.limit * 100));
-    }
-    return false;
+    if (value <= t.limit)
+        return false;
+    // The whole-number limits are integers: a value shows above one from half a unit past it.
+    if (t.shown == Shown::Whole)
+        return value >= t.limit + 0.5;
+    if (value >= t.limit + 0.01)
+        return true;
+    return ShownCents(value) > static_cast<unsigned long long>(std::llround(t.limit * 100));
 }
 
 // The value an indicator judges, and whether there is one.
