@@ -348,7 +348,7 @@ void TNutriFrom::CreateControls() {
             grid->addWidget(build.Edit(mmolFields[i], TabSheet5), firstElectrolyteRow + i, 5);
             grid->addWidget(MakeLabel("ммоль/кг/сутки", TabSheet5), firstElectrolyteRow + i, 6);
         }
-        grid->setColumnMinimumWidth(4, 70);
+        grid->addWidget(MakeLabel("в ммоль", TabSheet5, true), 0, 5, 1, 2, Qt::AlignLeft);
         grid->setColumnStretch(5, 0);
         grid->setColumnStretch(7, 1);
         outer->addLayout(grid);
