@@ -3,6 +3,7 @@
 #include "FakeWindow.h"
 #include "calc/Osmolarity.h"
 #include "calc/Utf8Cp1251.h"
+#include "support/ProgrammeExample.h"
 
 #include <string>
 #include <utility>
@@ -35,16 +36,8 @@ protected:
 // (KCl 2), Na 1.5 mmol (NaCl 10 % 1), Ca 3 mmol (2), Mg 1.5 mmol (1), 5 ml of medications: a main
 // solution of 205 ml holding 45 + 64.8 + 2 × 4.5 + 2.8 × 3 + 2 × 1.5 = 130.2 mOsm, 635 mOsm/L.
 TEST_P(Safety, OsmolarityOfTheMainSolutionIsEstimatedFromItsContent) {
-    for (const auto &[control, text] : {std::pair{"e_MT", "1,5"},
-                                        {"e_TotalWater_kg", "150"},
-                                        {"e_ParProtein_kg", "3"},
-                                        {"e_ParFat_kg", "2"},
-                                        {"e_CarbonRate_kg", "6"},
-                                        {"e_KCl_kg", "2"},
-                                        {"e_Ca_kg", "2"},
-                                        {"e_NaCl10_kg", "1"},
-                                        {"e_MgSO4_kg", "1"},
-                                        {"e_PreparatVolume", "5"}})
+    w.Type("e_MT", "1,5");
+    for (const auto &[control, text] : ProgrammeExampleInputs)
         w.Type(control, text);
     ExpectShown(w, {{"e_SummaryVolume", "205,00"}, {"e_Osmolarity", "635"}});
     EXPECT_NEAR(w.model.MainSolutionOsmolarity.value, 130.2 / 0.205, 0.01);

@@ -9,6 +9,7 @@
 #include "print/PrintParData.h"
 #include "print/PrintParProg.h"
 #include "support/PrintTestSupport.h"
+#include "support/ProgrammeExample.h"
 
 #include <gtest/gtest.h>
 
@@ -154,15 +155,7 @@ TEST_F(SectionsTest, PrintedFluidBalanceAddsUpToItsTotal) {
         fresh.FillCatalogue();
         fresh.Edit("e_MT", "1,5", ',');
         fresh.Edit("e_SumVolume_kg", c.enteral, ',');
-        for (const auto &[control, text] : {std::pair{"e_TotalWater_kg", "150"},
-                                            {"e_ParProtein_kg", "3"},
-                                            {"e_ParFat_kg", "2"},
-                                            {"e_CarbonRate_kg", "6"},
-                                            {"e_KCl_kg", "2"},
-                                            {"e_Ca_kg", "2"},
-                                            {"e_NaCl10_kg", "1"},
-                                            {"e_MgSO4_kg", "1"},
-                                            {"e_PreparatVolume", "5"}})
+        for (const auto &[control, text] : ProgrammeExampleInputs)
             fresh.Edit(control, text, ',');
         PrintContext ctx = FixedContext(fresh);
         RecordingCanvas page;
