@@ -41,8 +41,10 @@ constexpr std::array<Feed, NutritionModel::EnteralFeedCount> Feeds{{
     // Term formula (manufacturer's label: 66 to 67 kcal, 1.4 g protein, 3.5 g fat, 7.3 g
     // carbohydrate).
     {"Semilac Premium 1*", 1.42f, 3.46f, 7.23f, 67.0f},
-    // Preterm formula 24 kcal/fl oz, current label (Health Canada label of the product, 2022):
-    // per 100 ml 81 kcal, 2.69 g protein, 4.4 g fat, 8.1 g carbohydrate. Protein was 2.2.
+    // Preterm formula 24 kcal/fl oz, current label (the "High Protein" label Health Canada
+    // published for the product in 2022): per 100 ml 81 kcal, 2.69 g protein, 4.4 g fat, 8.1 g
+    // carbohydrate. Protein was 2.2; the older 3.0 g per 100 kcal version has 2.43, also more
+    // than 10 % above it.
     {"Semilac Special Care", 2.7f, 4.4f, 8.6f, 83.0f},
     // Post-discharge formula 22 kcal/fl oz (manufacturer's data per 100 kcal: 2.8 g protein,
     // 5.5 g fat, 10.1 g carbohydrate, i.e. 2.1 / 4.1 / 7.5 per 100 ml at 74 kcal).
