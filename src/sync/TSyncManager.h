@@ -1,7 +1,9 @@
 #pragma once
 
+#include "common/TFEvent.h"
 #include "common/TStateObject.h"
 #include "sync/TSyncState.h"
+#include "transport/THTTPThread.h"
 #include "transport/TProxyParameters.h"
 
 #include <cstdint>
@@ -13,6 +15,18 @@ class THTTPThread;
 class TSyncAnswer;
 class TSyncRequest;
 class TSyncModule;
+
+// "1002" with code 0 when the post of an online exchange failed, telling how (a TNetworkErrorEvent
+// for every listener that needs no more).
+class TPostFailureEvent : public TNetworkErrorEvent {
+public:
+    TPostFailureEvent(std::string message, THTTPFailureKind kind, long httpStatus)
+        : TNetworkErrorEvent(evNetworkError, 0, std::move(message)), Kind(kind),
+          HttpStatus(httpStatus) {}
+
+    THTTPFailureKind Kind;
+    long HttpStatus; // the status of an error answer, 0 otherwise
+};
 
 // Runs the exchanges with the support server. The state (TSyncState) tells the user interface
 // where the installation stands. It is kept in "LastSMState" of "sini.dat"; a program that ended
@@ -71,6 +85,10 @@ public:
     // and the worker waited for up to waitMs; "LastSMState" keeps Running, so the next start
     // asks for a new exchange. Nothing is called back afterwards.
     void Shutdown(int waitMs = 3000);
+    // Abandons the running online exchange at the user's word: the transfer is aborted (the
+    // worker waited for up to waitMs), its files removed, and the state is the one before the
+    // exchange. Nothing of it is applied or reported afterwards. False when none was running.
+    bool CancelOnline(int waitMs = 2000);
 
     bool ExchangeRunning() const { return thread_ != nullptr; }
     // The worker of the running online exchange, or nullptr.
@@ -94,6 +112,8 @@ private:
     // Aborts the running worker, which will call nothing back; returns it (it deletes itself once
     // it has ended).
     THTTPThread *DetachWorker();
+    // Aborts the running worker, waits for it up to waitMs and removes the exchange's files.
+    void EndWorker(int waitMs, const char *caller);
 
     std::vector<TSyncModule *> modules_;
     std::string appName_;

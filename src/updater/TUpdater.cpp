@@ -13,6 +13,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QScopeGuard>
 
 #include <optional>
 
@@ -61,6 +62,8 @@ void TUpdater::Run() {
 }
 
 bool TUpdater::InstallPackage(const std::string &package) {
+    current_ = package;
+    const auto forget = qScopeGuard([this] { current_.clear(); });
     TAppConfig &config = TAppConfig::Instance();
     WriteLog(1, Cp1251(u"Инициализируем процесс обновления приложения"));
 
@@ -113,6 +116,7 @@ bool TUpdater::InstallPackage(const std::string &package) {
         WriteLog(1, Cp1251(u"Программа обновлена с ") + control->UpdateFromVer + Cp1251(u" до ") +
                         control->UpdateToVer);
         DeleteDirectory(work->Path);
+        ++installed_;
         return true;
     } catch (const std::exception &e) {
         // The cause goes to the log as well; with memory short even that may fail.

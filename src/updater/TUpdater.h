@@ -24,10 +24,19 @@ public:
     // Installs one package; true when it was installed.
     bool InstallPackage(const std::string &package);
 
+    // How many packages this object has installed.
+    int InstalledCount() const { return installed_; }
+    // The package being installed (its path), also while its failure is dispatched; empty
+    // outside an installation.
+    const std::string &CurrentPackage() const { return current_; }
+
     const bool LauncherMode;
 
 private:
     // The common failure path: deletes the working folder (when there is one), logs the code's
     // message and dispatches it; gives false.
     bool ReportError(int code, const std::string &package, const std::string &workFolder);
+
+    int installed_ = 0;
+    std::string current_;
 };

@@ -207,23 +207,32 @@ TEST_F(HTTPThreadTest, FailedPostsEndOnTheErrorPathWithTheirCause) {
     });
     peer.Start();
 
+    // The kind decides what the user is told: the server is silent, or it answered an error.
+    using Kind = THTTPFailureKind;
     struct Case {
         const char *name;
         std::string url;
         std::string inner;
+        Kind kind;
+        long status;
     };
     const std::vector<Case> cases = {
-        {"not found", peer.Url("/nothing"), "(HTTP/1.1 404 Not Found)"},
-        {"server error", peer.Url("/500"), "(HTTP/1.1 500 Internal Server Error)"},
-        {"redirect", peer.Url("/moved"), "(HTTP/1.1 302 Found)"},
-        {"refused", "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/sync", "127.0.0.1"},
-        {"no scheme", "0", "\"0\""},
-        {"TLS to a plain server", peer.Url("/sync", "https"), ""},
+        {"not found", peer.Url("/nothing"), "(HTTP/1.1 404 Not Found)", Kind::ErrorStatus, 404},
+        {"server error", peer.Url("/500"), "(HTTP/1.1 500 Internal Server Error)",
+         Kind::ErrorStatus, 500},
+        {"redirect", peer.Url("/moved"), "(HTTP/1.1 302 Found)", Kind::ErrorStatus, 302},
+        {"refused", "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/sync", "127.0.0.1",
+         Kind::NoAnswer, 0},
+        {"no scheme", "0", "\"0\"", Kind::Other, 0},
+        {"TLS to a plain server", peer.Url("/sync", "https"), "", Kind::Other, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const Outcome outcome = Run(c.url);
         ExpectFailure(outcome, c.inner);
+        ASSERT_TRUE(outcome.Result);
+        EXPECT_EQ(outcome.Result->FailureKind, c.kind);
+        EXPECT_EQ(outcome.Result->HttpStatus, c.status);
         // The answer file is there and holds nothing of an error answer.
         EXPECT_EQ(ReadBytes(Response), "");
     }
@@ -235,6 +244,7 @@ TEST_F(HTTPThreadTest, ASilentServerIsLeftWhenNoByteMovesForTheStallTime) {
     const Outcome outcome =
         Run("http://127.0.0.1:" + std::to_string(silent.Port) + "/sync", nullptr, 1500);
     ExpectFailure(outcome, "Read timed out: no data moved for 1500 ms");
+    EXPECT_EQ(outcome.Result->FailureKind, THTTPFailureKind::NoAnswer);
     EXPECT_EQ(ReadBytes(Response), "");
 }
 
