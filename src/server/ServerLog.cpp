@@ -34,9 +34,9 @@ const char *LevelName(LogLevel level) {
 } // namespace
 
 void Log(LogLevel level, const QString &message) {
-    const QString line = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
-                         QStringLiteral(" [") + QLatin1String(LevelName(level)) +
-                         QStringLiteral("] ") + message;
+    const QString line =
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
+        QStringLiteral(" [") + QLatin1String(LevelName(level)) + QStringLiteral("] ") + message;
     std::lock_guard lock(LogMutex());
     if (Sink()) {
         Sink()(level, line);
