@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -47,7 +48,7 @@ int StartupProbe(int argc, char *argv[]) {
     if (!QTest::qWaitForWindowExposed(&window))
         return 1;
     window.repaint(); // every control drawn at least once
-    if (!TAppSupportSystem::HasInstance() || !window.AppStatePanel->isVisible())
+    if (!window.Support().GetTimer()->isActive() || !window.AppStatePanel->isVisible())
         return 1;
     std::printf("shown\n");
     std::fflush(stdout);

@@ -9,10 +9,10 @@
 #include "common/Cp1251.h"
 #include "common/TAppConfig.h"
 #include "common/TStateObject.h"
+#include "support/FakeSupportUi.h"
 #include "support/SyncTestKit.h"
 #include "support/TemporaryAppDirectory.h"
 #include "sync/TAppSupportSystem.h"
-#include "sync/TSupportUi.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -29,19 +29,6 @@ namespace {
 
 constexpr qint64 kMiB = 1 << 20;
 constexpr int Rounds = 5;
-
-// Answers every box Cancel and shows no form; counts what was asked.
-class SilentUi : public TSupportUi {
-public:
-    int Asked = 0;
-    TButton ShowMessage(const std::string &, const std::string &, TButtons) override {
-        ++Asked;
-        return TButton::Cancel;
-    }
-    void ShowUserInfoForm() override { ++Asked; }
-    void ShowOfflineWizard() override { ++Asked; }
-    void ShowAppSupportForm() override { ++Asked; }
-};
 
 void WriteBytes(const std::string &path, qint64 size, unsigned seed) {
     QFile file(FromCp1251(path));
@@ -80,8 +67,7 @@ struct Round {
 int main(int argc, char *argv[]) {
     QCoreApplication app(argc, argv);
     const TemporaryAppDirectory appDir;
-    SilentUi ui;
-    TAppSupportSystem::InstallUi(&ui);
+    FakeSupportUi ui; // answers every box Cancel; counts what was asked
     TAppConfig &config = TAppConfig::Instance();
     config.WriteBool("firstLaunch", false, true);
     config.WriteBool("UserInfoEntered", true, true);
@@ -104,7 +90,8 @@ int main(int argc, char *argv[]) {
             {package});
     });
     config.WriteString("SyncURL", peer.Url(), false);
-    TAppSupportSystem &support = TAppSupportSystem::Instance();
+    TAppSupportSystem support(ui);
+    support.Start();
 
     std::printf("support exchange: 50 MiB log.txt up, 100 MiB package down, 127.0.0.1\n");
     qint64 worstTransfer = 0, worstAnswer = 0, worstStart = 0;
@@ -163,10 +150,8 @@ int main(int argc, char *argv[]) {
         worstStart = std::max(worstStart, r.startMs);
     }
     std::printf("worst over %d rounds: transfer gap %lld ms, request writing %lld ms, answer "
-                "application %lld ms; boxes or forms asked for: %d\n",
+                "application %lld ms; boxes or forms asked for: %zu\n",
                 Rounds, static_cast<long long>(worstTransfer), static_cast<long long>(worstStart),
-                static_cast<long long>(worstAnswer), ui.Asked);
-    TAppSupportSystem::ResetInstance();
-    TAppSupportSystem::InstallUi(nullptr);
+                static_cast<long long>(worstAnswer), ui.Calls.size());
     return 0;
 }

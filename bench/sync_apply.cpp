@@ -5,9 +5,9 @@
 //   sync_bench [MiB per package, default 100] [rounds, default 3]
 #include "common/Cp1251.h"
 #include "common/TAppConfig.h"
+#include "packet/THTTPTransferData.h"
 #include "sync/TApplicationUpdateModule.h"
 #include "sync/TSyncManager.h"
-#include "transport/THTTPTransferData.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -5,7 +5,7 @@
 #                            to the same loopback peer; liveness of the main thread meanwhile
 if(TARGET velmora_transport)
     add_executable(transport_packet_bench ${CMAKE_CURRENT_LIST_DIR}/transport_packet.cpp)
-    target_link_libraries(transport_packet_bench PRIVATE velmora_transport)
+    target_link_libraries(transport_packet_bench PRIVATE velmora_packet)
 
     find_package(PkgConfig QUIET)
     if(PkgConfig_FOUND)

@@ -7,7 +7,7 @@
 #include "common/FileUtils.h"
 #include "common/TAppConfig.h"
 #include "common/TFileStream.h"
-#include "transport/THTTPTransferData.h"
+#include "packet/THTTPTransferData.h"
 
 #include <QDir>
 #include <QFile>
@@ -164,7 +164,7 @@ int main() {
             [&] {
                 THTTPTransferData packet;
                 packet.AddFile(packet.Document.append_child("data"), attachment);
-                packet.WriteToFile(packetFile);
+                packet.WriteToFile(packetFile, TPacketText::Utf8);
             },
             attachment);
         // Freed blocks are discarded by the file system and freed cache is reclaimed; both would
@@ -175,7 +175,7 @@ int main() {
             stepFirst, [&] { PlainCopy(packetFile, copyFile); },
             [&] {
                 THTTPTransferData packet;
-                packet.ReadFormFile(packetFile);
+                packet.ReadFormFile(packetFile, TPacketText::Cp1251Refs);
                 packet.SaveFile(0, extracted);
             },
             packetFile);

@@ -6,8 +6,8 @@
 #include "common/Cp1251.h"
 #include "common/FileUtils.h"
 #include "common/TAppConfig.h"
+#include "packet/THTTPTransferData.h"
 #include "transport/THTTPThread.h"
-#include "transport/THTTPTransferData.h"
 
 #include <httplib.h>
 
@@ -116,7 +116,7 @@ int main(int argc, char **argv) {
     {
         THTTPTransferData packet;
         packet.AddFile(packet.Document.append_child("data"), attachment);
-        packet.WriteToFile(request);
+        packet.WriteToFile(request, TPacketText::Utf8);
     }
     QFile::remove(FromCp1251(attachment));
     const int64_t size = FileSizeOf(request);
@@ -139,9 +139,9 @@ int main(int argc, char **argv) {
         bool ok = false;
         auto *thread = new THTTPThread;
         thread->OnTerminate = [&](THTTPThread *done) {
-            ok = done->DataEvent != nullptr;
-            if (done->ErrorEvent)
-                std::fprintf(stderr, "%s\n", done->ErrorEvent->Message.c_str());
+            ok = done->Result && !done->Result->Failure;
+            if (done->Result && done->Result->Failure)
+                std::fprintf(stderr, "%s\n", done->Result->Failure->c_str());
         };
         QObject::connect(thread, &QObject::destroyed, &loop, &QEventLoop::quit);
         clock.start();

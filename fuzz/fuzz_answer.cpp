@@ -9,6 +9,7 @@
 #include "common/Cp1251.h"
 #include "common/FileUtils.h"
 #include "common/TAppConfig.h"
+#include "packet/SyncProtocol.h"
 #include "sync/TApplicationUpdateModule.h"
 #include "sync/TErrorReportModule.h"
 #include "sync/TMessengerModule.h"
@@ -30,16 +31,13 @@ const char *const kRequestTimeStamp = "1765540800";
 
 class FuzzManager : public TSyncManager {
 public:
-    FuzzManager() : TSyncManager("velmora_1_1") {
+    FuzzManager() : TSyncManager(SyncProtocol::AppName) {
         for (TSyncModule *module : std::initializer_list<TSyncModule *>{
                  &messenger_, &errorReport_, &update_, &userInfo_, &dataReceive_})
             RegisterModule(module);
     }
     // What an online exchange does before its worker starts.
-    void BeginOnline() {
-        SavedState = State;
-        SetState(3);
-    }
+    void BeginOnline() { MarkRunning(); }
 
 private:
     TMessengerModule messenger_;

@@ -102,8 +102,15 @@ TNutriFrom::TNutriFrom(QWidget *parent) : QWidget(parent) {
     clickSwallower_ = new ClickSwallower(this);
     qApp->installEventFilter(clickSwallower_);
     BindInputFields();
-    StartSupportServices();
-    FormCreate();
+    try {
+        StartSupportServices();
+        FormCreate();
+    } catch (...) {
+        // The destructor does not run for a window that was never made: the strip must not
+        // outlive the support system it listens to.
+        EndSupportServices();
+        throw;
+    }
 }
 
 TNutriFrom::~TNutriFrom() {
@@ -113,16 +120,21 @@ TNutriFrom::~TNutriFrom() {
 void TNutriFrom::closeEvent(QCloseEvent *event) {
     // The program ends with this window: an exchange still running is abandoned now, before the
     // event loop stops, so the exit neither hangs on the transfer nor crashes in its completion.
-    if (TAppSupportSystem::HasInstance())
-        TAppSupportSystem::Instance().Shutdown();
+    if (support_)
+        support_->Shutdown();
     QWidget::closeEvent(event);
 }
 
 void TNutriFrom::EndSupportServices() {
-    if (TAppSupportSystem::HasInstance())
-        TAppSupportSystem::Instance().Shutdown();
-    if (TAppSupportSystem::Ui() == supportUi_.get())
-        TAppSupportSystem::InstallUi(nullptr);
+    if (!support_)
+        return;
+    support_->Shutdown();
+    // The strip listens to the support system: it goes first, then the system, then the
+    // interface the system asked through.
+    delete AppStatePanel;
+    AppStatePanel = nullptr;
+    support_.reset();
+    supportUi_.reset();
 }
 
 // Services that start with the window before it is first used: the settings take the
@@ -138,16 +150,17 @@ void TNutriFrom::StartSupportServices() {
         WriteLog(2, ToCp1251(QStringLiteral("Ошибка установки обновлений: ")) + error.what());
     }
 
-    // The support system asks for the contact data while it is being created on the first
-    // start, so its boxes and forms must be in place before the strip creates it.
     supportUi_ = std::make_unique<TWidgetSupportUi>(this, AppSupportForms());
-    TAppSupportSystem::InstallUi(supportUi_.get());
+    support_ = std::make_unique<TAppSupportSystem>(*supportUi_);
     // Across the whole width above the weight row; the layout below starts under it.
-    AppStatePanel = new TAppStatePanel(this);
+    AppStatePanel = new TAppStatePanel(*support_, this);
     AppStatePanel->setGeometry(0, 0, width(), TAppStatePanel::PanelHeight);
     const QMargins margins = MainLayout->contentsMargins();
     MainLayout->setContentsMargins(margins.left(), margins.top() + TAppStatePanel::PanelHeight,
                                    margins.right(), margins.bottom());
+    // With the strip in place: the first start asks for the contact data (over this window),
+    // and the timer begins its checks.
+    support_->Start();
 }
 
 void TNutriFrom::BindInputFields() {

@@ -26,6 +26,7 @@ class QToolButton;
 class TPrintCommands;
 class TPrintForm;
 class TAppStatePanel;
+class TAppSupportSystem;
 class TWidgetSupportUi;
 class QVBoxLayout;
 
@@ -66,6 +67,9 @@ public:
     TPrintForm *PrintForm = nullptr;
     // The support strip across the top, above the weight row.
     TAppStatePanel *AppStatePanel = nullptr;
+
+    // The support system of this window's run: the strip shows it, its dialogs work on it.
+    TAppSupportSystem &Support() { return *support_; }
 
     // The client area, support strip included; the tabs' own empty band at the bottom leaves the
     // calculator room enough below the strip.
@@ -124,8 +128,10 @@ private:
     TPrintCommands *printCommands_ = nullptr;
     bool returningFocus_ = false; // the leave check is putting the focus back
     ClickSwallower *clickSwallower_ = nullptr;
-    // The support system's boxes and forms, owned by this window; installed while it lives.
+    // The support system's boxes and forms, and the support system asking through them; both
+    // owned by this window, the interface outliving the system.
     std::unique_ptr<TWidgetSupportUi> supportUi_;
+    std::unique_ptr<TAppSupportSystem> support_;
 
     // Layout pieces later features add to: the top strip above the weight row belongs at index 0
     // of MainLayout; commands beside "Новый расчет" go into CommandRow.

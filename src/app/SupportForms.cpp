@@ -7,18 +7,28 @@
 namespace {
 
 // A fresh form for every showing, owned by the main window, enabled, modal, gone when closed.
-template <class Form> void ShowModal(QWidget *owner) {
-    Form form(owner);
+void ShowModal(QDialog &form) {
     form.setEnabled(true);
     form.exec();
+}
+
+// The forms that work on the support system are given it.
+template <class Form> void ShowSupportForm(TAppSupportSystem &support, QWidget *owner) {
+    Form form(support, owner);
+    ShowModal(form);
+}
+
+void ShowUserInfoForm(TAppSupportSystem &, QWidget *owner) {
+    TUserInfoForm form(owner);
+    ShowModal(form);
 }
 
 } // namespace
 
 TSupportForms AppSupportForms() {
     TSupportForms forms;
-    forms.ShowUserInfoForm = ShowModal<TUserInfoForm>;
-    forms.ShowOfflineWizard = ShowModal<TOfflineUpdateMaster>;
-    forms.ShowAppSupportForm = ShowModal<TAppSupportForm>;
+    forms.ShowUserInfoForm = ShowUserInfoForm;
+    forms.ShowOfflineWizard = ShowSupportForm<TOfflineUpdateMaster>;
+    forms.ShowAppSupportForm = ShowSupportForm<TAppSupportForm>;
     return forms;
 }

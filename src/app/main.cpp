@@ -1,6 +1,5 @@
 #include "app/NutriFrom.h"
 #include "app/VelmoraApplication.h"
-#include "sync/TAppSupportSystem.h"
 
 #include <exception>
 
@@ -17,7 +16,5 @@ int main(int argc, char *argv[]) {
     } catch (...) {
         VelmoraApplication::ShowUnknownFailure();
     }
-    // The support system and its timer go while the application object still exists.
-    TAppSupportSystem::ResetInstance();
     return result;
 }

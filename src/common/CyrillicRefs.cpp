@@ -31,6 +31,17 @@ int LetterByte(const char *digits) {
     return -1;
 }
 
+// The letter's code point for a code page 1251 byte, or 0 when the byte is no Cyrillic letter.
+int LetterCode(unsigned char byte) {
+    if (byte >= 0xC0)
+        return 0x410 + (byte - 0xC0);
+    if (byte == 0xA8)
+        return 0x401;
+    if (byte == 0xB8)
+        return 0x451;
+    return 0;
+}
+
 } // namespace
 
 std::string DecodeCyrillicRefs(const std::string &text) {
@@ -48,6 +59,25 @@ std::string DecodeCyrillicRefs(const std::string &text) {
             out += text[i];
             ++i;
         }
+    }
+    return out;
+}
+
+std::string EncodeCyrillicRefs(const std::string &text) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size() * 2);
+    for (const char c : text) {
+        const int code = LetterCode(static_cast<unsigned char>(c));
+        if (code == 0) {
+            out += c;
+            continue;
+        }
+        out += "&#x";
+        out += digits[(code >> 8) & 0xF];
+        out += digits[(code >> 4) & 0xF];
+        out += digits[code & 0xF];
+        out += ';';
     }
     return out;
 }

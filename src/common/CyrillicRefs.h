@@ -6,3 +6,8 @@
 // in capitals) by the letter's code page 1251 byte. A reference of that shape that is not such a
 // letter is dropped; everything else, other references included, passes unchanged.
 std::string DecodeCyrillicRefs(const std::string &text);
+
+// The other way: every Cyrillic letter of the code page (А-я, Ё, ё) becomes its seven-character
+// reference ("&#x41F;", hex digits in capitals); every other byte passes unchanged. What this
+// writes, DecodeCyrillicRefs reads back byte for byte.
+std::string EncodeCyrillicRefs(const std::string &text);

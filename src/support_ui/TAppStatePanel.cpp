@@ -46,9 +46,9 @@ QColor TAppStatePanel::BusyColor() {
     return QColor(200, 200, 200);
 }
 
-TAppStatePanel::TAppStatePanel(QWidget *parent, int notifyIntervalMs) : QFrame(parent) {
+TAppStatePanel::TAppStatePanel(TAppSupportSystem &support, QWidget *parent, int notifyIntervalMs)
+    : QFrame(parent), support_(support) {
     setObjectName(QStringLiteral("TAppStatePanel"));
-    TAppSupportSystem &support = TAppSupportSystem::Instance();
     support.DeclareEvent(evStateChange, &TAppStatePanel::OnSupportStateChange, this);
     support.DeclareEvent(evError, &TAppStatePanel::OnSupportError, this);
     support.DeclareEvent(evNotify, &TAppStatePanel::OnSupportNotify, this);
@@ -113,8 +113,7 @@ TAppStatePanel::TAppStatePanel(QWidget *parent, int notifyIntervalMs) : QFrame(p
 
 TAppStatePanel::~TAppStatePanel() {
     // The support system outlives the panel: it must not call a panel that is gone.
-    if (TAppSupportSystem::HasInstance())
-        TAppSupportSystem::Instance().ForgetSubscriber(this);
+    support_.ForgetSubscriber(this);
 }
 
 void TAppStatePanel::SetBackground(const QColor &color) {
@@ -132,19 +131,19 @@ void TAppStatePanel::UpdateActions(int state) {
     SetBackground(NormalColor());
     StateLabel->clear();
     switch (state) {
-    case 0:
+    case TSyncState::Idle:
         AvailableActionButton->hide();
         break;
-    case 1:
+    case TSyncState::Required:
         AvailableActionButton->setText(QStringLiteral("Обновиться..."));
         AvailableActionButton->show();
         break;
-    case 2:
+    case TSyncState::AwaitingAnswer:
         AvailableActionButton->setText(QStringLiteral("Принять файл"));
         AvailableActionButton->show();
         CancelSyncButton->show();
         break;
-    case 3:
+    case TSyncState::Running:
         AvailableActionButton->hide();
         StateLabel->setText(QStringLiteral("Обновление программы"));
         SetBackground(BusyColor());
@@ -166,7 +165,7 @@ void TAppStatePanel::OnSupportError(TFEvent *event) {
     const auto *error = dynamic_cast<const TCodeMessageEvent *>(event);
     if (!error)
         return;
-    TAppSupportSystem::DialogOpen open;
+    TAppSupportSystem::DialogOpen open(support_);
     Dialogs::Show(window(), Dialogs::Kind::Error, Dialogs::ErrorCaption(),
                   FromCp1251(error->Message), Dialogs::Buttons::Ok);
 }
@@ -177,21 +176,20 @@ void TAppStatePanel::OnSupportNotify(TFEvent *event) {
 }
 
 void TAppStatePanel::AvailableActionButtonClick() {
-    TAppSupportSystem &support = TAppSupportSystem::Instance();
-    switch (support.GetState()) {
-    case 1:
-        support.StartSync(true);
+    switch (support_.GetState()) {
+    case TSyncState::Required:
+        support_.StartSync(true);
         break;
-    case 2: {
+    case TSyncState::AwaitingAnswer: {
         QString path;
         {
-            TAppSupportSystem::DialogOpen open;
+            TAppSupportSystem::DialogOpen open(support_);
             path =
                 Dialogs::OpenFileName(this, QStringLiteral("Открыть"),
                                       QStringLiteral("Файлы данных (*.in)"), QStringLiteral("in"));
         }
         if (!path.isEmpty())
-            support.ReceiveIncomePacket(ToCp1251(path));
+            support_.ReceiveIncomePacket(ToCp1251(path));
         break;
     }
     default:
@@ -200,11 +198,11 @@ void TAppStatePanel::AvailableActionButtonClick() {
 }
 
 void TAppStatePanel::CancelSyncButtonClick() {
-    TAppSupportSystem::Instance().ConfirmOfflineCancel();
+    support_.ConfirmOfflineCancel();
 }
 
 void TAppStatePanel::ImageClick() {
-    TAppSupportSystem::Instance().ShowAppSupportForm();
+    support_.ShowAppSupportForm();
 }
 
 bool TAppStatePanel::eventFilter(QObject *watched, QEvent *event) {

@@ -5,6 +5,7 @@
 
 class QLabel;
 class QPushButton;
+class TAppSupportSystem;
 class TFEvent;
 class TMessageLabel;
 
@@ -23,13 +24,15 @@ public:
     // Background while an online exchange runs (the system colour of scroll bars).
     static QColor BusyColor();
 
-    // Declares its handlers on TAppSupportSystem::Instance() and shows its current state.
-    // notifyIntervalMs: how long each notification stays (tests shorten it).
-    explicit TAppStatePanel(QWidget *parent, int notifyIntervalMs = NotifyIntervalMs);
+    // Declares its handlers on the support system and shows its current state. The support system
+    // must outlive the panel. notifyIntervalMs: how long each notification stays (tests shorten
+    // it).
+    TAppStatePanel(TAppSupportSystem &support, QWidget *parent,
+                   int notifyIntervalMs = NotifyIntervalMs);
     ~TAppStatePanel() override;
 
-    // Shows the controls of a support state (0 idle, 1 exchange required, 2 offline answer
-    // awaited, 3 online exchange running).
+    // Shows the controls of a support state (TSyncState: idle, exchange required, offline answer
+    // awaited, online exchange running).
     void UpdateActions(int state);
 
     void OnSupportStateChange(TFEvent *event);
@@ -58,4 +61,6 @@ protected:
 
 private:
     void SetBackground(const QColor &color);
+
+    TAppSupportSystem &support_;
 };

@@ -23,7 +23,8 @@ constexpr int GroupHeight = 57;
 
 } // namespace
 
-TAppSupportForm::TAppSupportForm(QWidget *owner) : QDialog(owner) {
+TAppSupportForm::TAppSupportForm(TAppSupportSystem &support, QWidget *owner)
+    : QDialog(owner), support_(support) {
     setObjectName(QStringLiteral("AppSupportForm"));
     setWindowTitle(QStringLiteral("Параметры работы приложения"));
 
@@ -67,7 +68,7 @@ TAppSupportForm::TAppSupportForm(QWidget *owner) : QDialog(owner) {
 
     // While an offline request waits for its answer, a new exchange would abandon it; the state
     // panel's "X" is the way to do that, with its warning.
-    if (TAppSupportSystem::Instance().GetState() == 2)
+    if (support_.GetState() == TSyncState::AwaitingAnswer)
         Synchronize->setEnabled(false);
 
     connect(Synchronize, &QAction::triggered, this, &TAppSupportForm::SynchronizeClick);
@@ -80,7 +81,7 @@ QWidget *TAppSupportForm::FormOwner() {
 }
 
 void TAppSupportForm::SynchronizeClick() {
-    TAppSupportSystem::Instance().StartSync(true);
+    support_.StartSync(true);
 }
 
 void TAppSupportForm::ContactDataClick() {

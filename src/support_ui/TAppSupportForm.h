@@ -6,13 +6,15 @@ class QAction;
 class QGroupBox;
 class QLabel;
 class QMenuBar;
+class TAppSupportSystem;
 
 // The small dialog behind the state panel's settings icon: the installed version, and through its
 // menu a synchronisation, the contact data and the connection (proxy) parameters.
 class TAppSupportForm : public QDialog {
     Q_OBJECT
 public:
-    explicit TAppSupportForm(QWidget *owner);
+    // support: whose exchange the menu starts; it must outlive the dialog.
+    TAppSupportForm(TAppSupportSystem &support, QWidget *owner);
 
     QMenuBar *MainMenu1 = nullptr;
     QAction *Synchronize = nullptr;
@@ -30,4 +32,6 @@ public slots:
 private:
     // The window that owns the forms the menu opens: the main window this dialog belongs to.
     QWidget *FormOwner();
+
+    TAppSupportSystem &support_;
 };

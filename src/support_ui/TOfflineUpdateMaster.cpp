@@ -43,7 +43,8 @@ std::string TOfflineUpdateMaster::ShortcutContent(const std::string &url) {
     return "[InternetShortcut]\r\nURL=" + url;
 }
 
-TOfflineUpdateMaster::TOfflineUpdateMaster(QWidget *owner) : QDialog(owner) {
+TOfflineUpdateMaster::TOfflineUpdateMaster(TAppSupportSystem &support, QWidget *owner)
+    : QDialog(owner), support_(support) {
     setObjectName(QStringLiteral("OfflineUpdateMaster"));
     setWindowTitle(QStringLiteral("Мастер обновления приложения"));
     SetUpFixedWindow(*this,
@@ -120,7 +121,7 @@ bool TOfflineUpdateMaster::SaveRequest() {
         // The request first: it raises before the state changes, and a half-written file is
         // removed, so a failure here leaves nothing behind and no exchange waiting for an answer
         // that can never come.
-        TAppSupportSystem::Instance().SaveOutgoingPacket(ToCp1251(path));
+        support_.SaveOutgoingPacket(ToCp1251(path));
     } catch (const Exception &e) {
         Dialogs::Error(this, QStringLiteral("Не удалось сохранить исходящий файл %1.\n%2\nВыберите "
                                             "другое место (например, другой диск) и нажмите "

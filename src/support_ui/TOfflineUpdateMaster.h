@@ -7,6 +7,7 @@
 
 class QLabel;
 class QPushButton;
+class TAppSupportSystem;
 
 // Leads the user through an exchange by file when the support server cannot be reached: writes
 // the request (".out") where the user chooses, puts a shortcut to the server's upload page next to
@@ -16,7 +17,8 @@ class QPushButton;
 class TOfflineUpdateMaster : public QDialog {
     Q_OBJECT
 public:
-    explicit TOfflineUpdateMaster(QWidget *owner);
+    // support: whose request the wizard writes; it must outlive the wizard.
+    TOfflineUpdateMaster(TAppSupportSystem &support, QWidget *owner);
 
     // The name of the shortcut written beside the request file.
     static QString ShortcutName(); // "Форма синхронизации.url"
@@ -43,5 +45,6 @@ private:
     // failure is reported to the user and leaves the wizard at step 1.
     bool SaveRequest();
 
+    TAppSupportSystem &support_;
     int step_ = 0;
 };

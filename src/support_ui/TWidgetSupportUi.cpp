@@ -22,22 +22,23 @@ TSupportUi::TButton TWidgetSupportUi::ShowMessage(const std::string &text,
     return pressed == Dialogs::Button::Ok ? TButton::Ok : TButton::Cancel;
 }
 
-void TWidgetSupportUi::ShowUserInfoForm() {
-    ShowForm(forms_.ShowUserInfoForm, "TUserInfoForm");
+void TWidgetSupportUi::ShowUserInfoForm(TAppSupportSystem &support) {
+    ShowForm(forms_.ShowUserInfoForm, support, "TUserInfoForm");
 }
 
-void TWidgetSupportUi::ShowOfflineWizard() {
-    ShowForm(forms_.ShowOfflineWizard, "TOfflineUpdateMaster");
+void TWidgetSupportUi::ShowOfflineWizard(TAppSupportSystem &support) {
+    ShowForm(forms_.ShowOfflineWizard, support, "TOfflineUpdateMaster");
 }
 
-void TWidgetSupportUi::ShowAppSupportForm() {
-    ShowForm(forms_.ShowAppSupportForm, "TAppSupportForm");
+void TWidgetSupportUi::ShowAppSupportForm(TAppSupportSystem &support) {
+    ShowForm(forms_.ShowAppSupportForm, support, "TAppSupportForm");
 }
 
-void TWidgetSupportUi::ShowForm(const std::function<void(QWidget *)> &form, const char *name) {
+void TWidgetSupportUi::ShowForm(const TSupportForms::Show &form, TAppSupportSystem &support,
+                                const char *name) {
     if (!form) {
         WriteLog(2, std::string("TWidgetSupportUi: ") + name + " is not available");
         return;
     }
-    form(owner_);
+    form(support, owner_);
 }

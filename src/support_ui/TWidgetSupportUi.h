@@ -21,12 +21,12 @@ public:
 
     TButton ShowMessage(const std::string &text, const std::string &caption,
                         TButtons buttons) override;
-    void ShowUserInfoForm() override;
-    void ShowOfflineWizard() override;
-    void ShowAppSupportForm() override;
+    void ShowUserInfoForm(TAppSupportSystem &support) override;
+    void ShowOfflineWizard(TAppSupportSystem &support) override;
+    void ShowAppSupportForm(TAppSupportSystem &support) override;
 
 private:
-    void ShowForm(const std::function<void(QWidget *)> &form, const char *name);
+    void ShowForm(const TSupportForms::Show &form, TAppSupportSystem &support, const char *name);
 
     QPointer<QWidget> owner_;
     TSupportForms forms_;

@@ -3,26 +3,12 @@
 #include "common/Cp1251.h"
 #include "common/LogUtils.h"
 #include "common/TAppConfig.h"
-#include "transport/THTTPThread.h"
+#include "packet/SyncProtocol.h"
 #include "updater/TUpdater.h"
 
-#include <QDeadlineTimer>
-#include <QFile>
 #include <QTimer>
 
-#include <algorithm>
-
 namespace {
-
-std::unique_ptr<TAppSupportSystem> &TheInstance() {
-    static std::unique_ptr<TAppSupportSystem> instance;
-    return instance;
-}
-
-TSupportUi *installedUi = nullptr;
-int firstCheckMs = TAppSupportSystem::FirstCheckMs;
-int checkPeriodMs = TAppSupportSystem::CheckPeriodMs;
-int openDialogs = 0;
 
 // Restarts the timer when the check ends, however it ends.
 class TimerRestart {
@@ -66,82 +52,47 @@ std::string TAppSupportSystem::WarningCaption() {
     return Utf8ToCp1251("Предупреждение");
 }
 
-TAppSupportSystem::TAppSupportSystem() : TSyncManager(AppNameText) {
-    RegisterModule(&Messenger);
-    RegisterModule(&ErrorReport);
-    RegisterModule(&Update);
-    Update.DeclareEvent(evData, &TAppSupportSystem::OnUpdatesReceived, this);
-    Update.DeclareEvent(evError, &TAppSupportSystem::OnUpdateRefused, this);
-    RegisterModule(&UserInfo);
-    RegisterModule(&DataReceive);
+TAppSupportSystem::TAppSupportSystem(TSupportUi &ui, TSupportTimings timings)
+    : TSyncManager(SyncProtocol::AppName), ui_(ui), timings_(timings),
+      timer_(std::make_unique<QTimer>()) {
+    RegisterModule(&messenger_);
+    RegisterModule(&errorReport_);
+    RegisterModule(&update_);
+    update_.DeclareEvent(evData, &TAppSupportSystem::OnUpdatesReceived, this);
+    update_.DeclareEvent(evError, &TAppSupportSystem::OnUpdateRefused, this);
+    RegisterModule(&userInfo_);
+    RegisterModule(&dataReceive_);
 
+    timer_->setInterval(timings_.FirstCheckMs);
+    QObject::connect(timer_.get(), &QTimer::timeout, timer_.get(), [this] { OnTimer(); });
+}
+
+TAppSupportSystem::~TAppSupportSystem() {
+    timer_->stop();
+}
+
+void TAppSupportSystem::Start() {
     TAppConfig &config = TAppConfig::Instance();
     if (config.ReadBool("firstLaunch", true, true)) {
         // Whatever the user does in the form: the first start is over. Without contact data the
         // next exchange asks for them again.
         try {
-            ShowUserInfoForm();
+            ShowForm(&TSupportUi::ShowUserInfoForm);
         } catch (...) {
             config.WriteBool("firstLaunch", false, true);
             throw;
         }
         config.WriteBool("firstLaunch", false, true);
     }
-
-    Timer = new QTimer();
-    Timer->setInterval(firstCheckMs);
-    QObject::connect(Timer, &QTimer::timeout, Timer, [this] { OnTimer(); });
-    Timer->start();
-    Interactive = false;
+    timer_->start();
 }
 
-TAppSupportSystem::~TAppSupportSystem() {
-    Shutdown(0);
-    delete Timer;
-}
-
-TAppSupportSystem &TAppSupportSystem::Instance() {
-    std::unique_ptr<TAppSupportSystem> &instance = TheInstance();
-    if (!instance)
-        instance = std::make_unique<TAppSupportSystem>();
-    return *instance;
-}
-
-bool TAppSupportSystem::HasInstance() {
-    return TheInstance() != nullptr;
-}
-
-void TAppSupportSystem::ResetInstance() {
-    std::unique_ptr<TAppSupportSystem> &instance = TheInstance();
-    if (!instance)
-        return;
-    instance->Shutdown();
-    instance.reset();
-}
-
-void TAppSupportSystem::InstallUi(TSupportUi *ui) {
-    installedUi = ui;
-}
-
-TSupportUi *TAppSupportSystem::Ui() {
-    return installedUi;
-}
-
-void TAppSupportSystem::SetTimerIntervals(int firstCheck, int checkPeriod) {
-    firstCheckMs = firstCheck > 0 ? firstCheck : FirstCheckMs;
-    checkPeriodMs = checkPeriod > 0 ? checkPeriod : CheckPeriodMs;
-}
-
-TAppSupportSystem::DialogOpen::DialogOpen() {
-    ++openDialogs;
+TAppSupportSystem::DialogOpen::DialogOpen(TAppSupportSystem &support) : support_(support) {
+    ++support_.openDialogs_;
 }
 
 TAppSupportSystem::DialogOpen::~DialogOpen() {
-    --openDialogs;
-}
-
-bool TAppSupportSystem::IsDialogOpen() {
-    return openDialogs > 0;
+    --support_.openDialogs_;
 }
 
 void TAppSupportSystem::ForgetSubscriber(const void *subscriber) {
@@ -152,60 +103,43 @@ void TAppSupportSystem::ForgetSubscriber(const void *subscriber) {
 
 TSupportUi::TButton TAppSupportSystem::Ask(const std::string &text, const std::string &caption,
                                            TSupportUi::TButtons buttons) {
-    if (!installedUi) {
-        WriteLog(2, Utf8ToCp1251("TAppSupportSystem: нет интерфейса для сообщения: ") + text);
-        return buttons == TSupportUi::TButtons::Ok ? TSupportUi::TButton::Ok
-                                                   : TSupportUi::TButton::Cancel;
-    }
-    DialogOpen open;
-    return installedUi->ShowMessage(text, caption, buttons);
+    DialogOpen open(*this);
+    return ui_.ShowMessage(text, caption, buttons);
 }
 
-void TAppSupportSystem::ShowForm(void (TSupportUi::*show)(), const char *missingText) {
-    if (!installedUi) {
-        WriteLog(2, Utf8ToCp1251("TAppSupportSystem: ") + Utf8ToCp1251(missingText));
-        return;
-    }
-    DialogOpen open;
-    (installedUi->*show)();
-}
-
-void TAppSupportSystem::ShowUserInfoForm() {
-    ShowForm(&TSupportUi::ShowUserInfoForm, "форма контактных данных недоступна");
-}
-
-void TAppSupportSystem::ShowOfflineWizard() {
-    ShowForm(&TSupportUi::ShowOfflineWizard, "мастер автономного обновления недоступен");
+void TAppSupportSystem::ShowForm(void (TSupportUi::*show)(TAppSupportSystem &)) {
+    DialogOpen open(*this);
+    (ui_.*show)(*this);
 }
 
 void TAppSupportSystem::ShowAppSupportForm() {
-    ShowForm(&TSupportUi::ShowAppSupportForm, "окно параметров работы приложения недоступно");
+    ShowForm(&TSupportUi::ShowAppSupportForm);
 }
 
 void TAppSupportSystem::OnTimer() {
-    if (Timer->interval() != checkPeriodMs)
-        Timer->setInterval(checkPeriodMs);
+    if (timer_->interval() != timings_.CheckPeriodMs)
+        timer_->setInterval(timings_.CheckPeriodMs);
     // A check while one of our boxes or forms is open would stack a second exchange's questions
     // on the user's; this check is skipped and the next one comes a period later.
     if (IsDialogOpen())
         return;
-    Timer->stop();
-    TimerRestart restart(Timer);
-    if (State == 1)
+    timer_->stop();
+    TimerRestart restart(timer_.get());
+    if (State == TSyncState::Required)
         StartSync(false);
 }
 
 void TAppSupportSystem::StartSync(bool interactive) {
-    Interactive = interactive;
+    interactive_ = interactive;
     TAppConfig &config = TAppConfig::Instance();
     if (!config.ReadBool("UserInfoEntered", false, true))
-        ShowUserInfoForm();
-    if (State == 2 && !ConfirmOfflineCancel())
+        ShowForm(&TSupportUi::ShowUserInfoForm);
+    if (State == TSyncState::AwaitingAnswer && !ConfirmOfflineCancel())
         return;
     // No exchange without contact data.
     if (!config.ReadBool("UserInfoEntered", false, true))
         return;
-    if (State == 3 || ExchangeRunning()) {
+    if (State == TSyncState::Running || ExchangeRunning()) {
         Ask(BusyText(), ErrorCaption(), TSupportUi::TButtons::Ok);
         return;
     }
@@ -222,16 +156,29 @@ bool TAppSupportSystem::ConfirmOfflineCancel() {
 
 void TAppSupportSystem::HandleExchangeError(TFEvent *event) {
     TSyncManager::HandleExchangeError(event);
-    if (Interactive) {
+    if (interactive_) {
         if (Ask(ConnectionText(), ErrorCaption(), TSupportUi::TButtons::OkCancel) ==
             TSupportUi::TButton::Ok)
-            ShowOfflineWizard();
-    } else if (State == 1) {
-        ShowOfflineWizard();
+            ShowForm(&TSupportUi::ShowOfflineWizard);
+    } else if (State == TSyncState::Required) {
+        ShowForm(&TSupportUi::ShowOfflineWizard);
     }
 }
 
 void TAppSupportSystem::OnUpdatesReceived(TFEvent *) {
+    // The packages are in "updates/"; they are installed once the whole answer is applied, so
+    // that a failing installation is not taken for a failure of the update module's section.
+    updatesDelivered_ = true;
+}
+
+void TAppSupportSystem::AnswerApplied() {
+    if (!updatesDelivered_)
+        return;
+    updatesDelivered_ = false;
+    InstallUpdates();
+}
+
+void TAppSupportSystem::InstallUpdates() {
     {
         TUpdater updater(false);
         updater.DeclareEvent(evError, &TAppSupportSystem::OnInstallError, this);
@@ -240,7 +187,7 @@ void TAppSupportSystem::OnUpdatesReceived(TFEvent *) {
         } catch (const std::exception &error) {
             // A settings file that cannot be written stops the installer outside its own
             // reporting; to the user it is a failed installation like any other.
-            WriteLog(2, Utf8ToCp1251("TAppSupportSystem::OnUpdatesReceived ") + error.what());
+            WriteLog(2, Utf8ToCp1251("TAppSupportSystem::InstallUpdates ") + error.what());
             Notify(InstallErrorText());
         }
     }
@@ -258,21 +205,4 @@ void TAppSupportSystem::OnUpdateRefused(TFEvent *event) {
 
 void TAppSupportSystem::Notify(const std::string &message) {
     DispatchEvent(new TModuleNotifyEvent(evNotify, message));
-}
-
-void TAppSupportSystem::Shutdown(int waitMs) {
-    if (!Thread)
-        return;
-    THTTPThread *thread = Thread;
-    Thread = nullptr;
-    // Nothing may come back into a support system that is ending; the state is left at 3 on
-    // purpose, so the next start knows the exchange did not finish.
-    thread->OnTerminate = nullptr;
-    thread->Abort();
-    if (!thread->wait(QDeadlineTimer(std::max(waitMs, 0))))
-        WriteLog(2,
-                 Utf8ToCp1251("TAppSupportSystem::Shutdown обмен данными не завершился вовремя"));
-    for (const std::string &file : {RequestFile, ResponseFile})
-        if (!file.empty())
-            QFile::remove(FromCp1251(file));
 }

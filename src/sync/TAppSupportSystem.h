@@ -10,100 +10,88 @@
 
 #include <memory>
 #include <string>
-#include <vector>
 
 class QTimer;
 class TFEvent;
 
-// The program's one sync manager: fixes the application name and the modules, asks for the
-// contact data on the first start, checks on a timer whether an exchange is due, decides what
-// the user is asked when an exchange cannot start or fails, and installs delivered updates. The
-// user interface reaches the exchange machinery only through this object: it listens to its
-// events ("1011" state, "1001" error, "8" notification) and calls the operations below.
+// When the support system checks whether an exchange is due: the first check this long after
+// Start, every further one this long after the previous one.
+struct TSupportTimings {
+    int FirstCheckMs = 25000;
+    int CheckPeriodMs = 1800000;
+};
+
+// The program's sync manager: fixes the application name and the modules, asks for the contact
+// data on the first start, checks on a timer whether an exchange is due, decides what the user
+// is asked when an exchange cannot start or fails, and installs delivered updates. The user
+// interface reaches the exchange machinery only through this object: it listens to its events
+// ("1011" state, "1001" error, "8" notification) and calls the operations below.
 //
-// Its questions and forms go through the installed TSupportUi. While none is installed, boxes
-// answer Cancel and forms are not shown; both are logged.
+// The main window owns it, with the user interface it asks its questions through, and hands it
+// by reference to whatever needs it (the state panel, the support dialog, the wizard).
 //
 // User-interface thread only.
 class TAppSupportSystem : public TSyncManager {
 public:
-    // The application name sent with every request.
-    static constexpr char AppNameText[] = "velmora_1_1";
-    // The first check comes this long after construction, every further one this long after the
-    // previous one.
-    static constexpr int FirstCheckMs = 25000;
-    static constexpr int CheckPeriodMs = 1800000;
-
-    // Constructs the manager (restoring the stored state), registers the five modules, shows the
-    // user information form on the very first start and starts the timer. Prefer Instance().
-    TAppSupportSystem();
+    // Constructs the manager (restoring the stored state) and registers the five modules. Nothing
+    // is shown and no timer runs before Start. ui is not owned and must outlive this object.
+    explicit TAppSupportSystem(TSupportUi &ui, TSupportTimings timings = {});
     ~TAppSupportSystem() override;
 
-    // The one support system of the process, created by the first call.
-    static TAppSupportSystem &Instance();
-    // Whether Instance() has created it.
-    static bool HasInstance();
-    // Destroys the instance (tests, and the end of the program); an exchange that still runs is
-    // abandoned as by Shutdown(). The next Instance() creates a fresh one.
-    static void ResetInstance();
+    TAppSupportSystem(const TAppSupportSystem &) = delete;
+    TAppSupportSystem &operator=(const TAppSupportSystem &) = delete;
 
-    // The user interface for boxes and forms; not owned, must outlive its use. Install before
-    // the first Instance() (the first start shows a form during construction); installing
-    // nullptr uninstalls it.
-    static void InstallUi(TSupportUi *ui);
-    static TSupportUi *Ui();
-
-    // Timer intervals for the instances created from now on; tests shorten them. Zero or less
-    // restores the default.
-    static void SetTimerIntervals(int firstCheckMs, int checkPeriodMs);
+    // Shows the user information form on the very first start, then starts the timer. Called
+    // once, when whatever shows this object's state is in place.
+    void Start();
 
     // Starts an exchange: interactive when the user asked for it, false from the timer. Asks for
     // the contact data while they were never entered, offers to abandon a pending offline
     // exchange, refuses while an exchange runs, then goes online.
     void StartSync(bool interactive);
     // Asks whether to abandon a pending offline exchange; on OK requires a new exchange
-    // (state 1) and returns true.
+    // (state Required) and returns true.
     bool ConfirmOfflineCancel();
     // The base behaviour, then the connection question (user's exchange) or the offline wizard
     // (timer's exchange while one is still required).
     void HandleExchangeError(TFEvent *event) override;
 
-    // The support dialog of the state panel's icon, through the installed interface.
+    // The support dialog of the state panel's icon, through the user interface.
     void ShowAppSupportForm();
 
-    // Handlers declared on the update module and the installer.
+    // Handlers declared on the update module and the installer. Delivered updates are installed
+    // once the answer that brought them has been applied.
     void OnUpdatesReceived(TFEvent *event);
     void OnInstallError(TFEvent *event);
     void OnUpdateRefused(TFEvent *event);
+    // Runs the installer over "updates/", then notifies the version now installed (after a
+    // failed installation too).
+    void InstallUpdates();
 
     // The timer's check; public so that tests can run one without waiting.
     void OnTimer();
-
-    // Ends the program's part in an online exchange that still runs: the transfer is aborted
-    // and the worker waited for up to waitMs; "LastSMState" keeps 3, so the next start asks for
-    // a new exchange. Nothing is called back afterwards. Called when the main window closes.
-    void Shutdown(int waitMs = 3000);
 
     // Marks a box or dialog of the support system as open for its lifetime; the timer starts no
     // exchange while one is open. The state panel holds one around its own box and file dialog.
     class DialogOpen {
     public:
-        DialogOpen();
+        explicit DialogOpen(TAppSupportSystem &support);
         ~DialogOpen();
         DialogOpen(const DialogOpen &) = delete;
         DialogOpen &operator=(const DialogOpen &) = delete;
+
+    private:
+        TAppSupportSystem &support_;
     };
     // Whether a box or dialog of the support system is open.
-    static bool IsDialogOpen();
+    bool IsDialogOpen() const { return openDialogs_ > 0; }
 
     // Removes every declaration of that subscriber, so a listener destroyed before the support
-    // system (a window of a test, or the main window at the end) is never called again.
+    // system (the state panel, a window of a test) is never called again.
     void ForgetSubscriber(const void *subscriber);
 
-    // The registered modules, in registration order.
-    const std::vector<TSyncModule *> &RegisteredModules() const { return Modules; }
-    bool IsInteractive() const { return Interactive; }
-    QTimer *GetTimer() const { return Timer; }
+    bool IsInteractive() const { return interactive_; }
+    QTimer *GetTimer() const { return timer_.get(); }
 
     // The exact texts (code page 1251).
     static std::string BusyText(); // "Программа обновляется в данный момент."
@@ -115,22 +103,28 @@ public:
     static std::string WarningCaption(); // "Предупреждение"
 
 protected:
-    bool Interactive = false;
-    QTimer *Timer = nullptr;
+    // Installs what the answer delivered.
+    void AnswerApplied() override;
 
 private:
     TSupportUi::TButton Ask(const std::string &text, const std::string &caption,
                             TSupportUi::TButtons buttons);
-    void ShowUserInfoForm();
-    void ShowOfflineWizard();
-    // Opens one of the forms through the installed interface, counted as an open dialog; without
-    // an interface the request is only logged.
-    void ShowForm(void (TSupportUi::*show)(), const char *missingText);
+    // Opens one of the forms through the user interface, counted as an open dialog.
+    void ShowForm(void (TSupportUi::*show)(TAppSupportSystem &));
     void Notify(const std::string &message);
 
-    TMessengerModule Messenger;
-    TErrorReportModule ErrorReport;
-    TApplicationUpdateModule Update;
-    TUserInfoModule UserInfo;
-    TUserDataUpdateModule DataReceive;
+    TSupportUi &ui_;
+    TSupportTimings timings_;
+    // True while the current or last exchange was started by the user.
+    bool interactive_ = false;
+    std::unique_ptr<QTimer> timer_;
+    int openDialogs_ = 0;
+    // The answer being applied delivered update packages.
+    bool updatesDelivered_ = false;
+
+    TMessengerModule messenger_;
+    TErrorReportModule errorReport_;
+    TApplicationUpdateModule update_;
+    TUserInfoModule userInfo_;
+    TUserDataUpdateModule dataReceive_;
 };

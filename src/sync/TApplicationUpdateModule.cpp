@@ -3,7 +3,8 @@
 #include "common/Cp1251.h"
 #include "common/Exceptions.h"
 #include "common/TAppConfig.h"
-#include "sync/TSyncData.h"
+#include "packet/TSyncAnswer.h"
+#include "packet/TSyncRequest.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,10 +12,9 @@
 #include <utility>
 #include <vector>
 
-void TApplicationUpdateModule::FillRequest(pugi::xml_node section, TSyncData &) {
-    section.append_child("version")
-        .append_child(pugi::node_pcdata)
-        .set_value(TAppConfig::Instance().ReadString("ApplicationVersion", "0", false).c_str());
+void TApplicationUpdateModule::FillRequest(pugi::xml_node section, TSyncRequest &) {
+    TSyncData::AppendChildText(section, SyncProtocol::VersionElement,
+                               TAppConfig::Instance().ReadString("ApplicationVersion", "0", false));
 }
 
 bool TApplicationUpdateModule::IsSafeFileName(const std::string &name) {
@@ -22,7 +22,7 @@ bool TApplicationUpdateModule::IsSafeFileName(const std::string &name) {
            name.find_first_of("/\\:") == std::string::npos;
 }
 
-void TApplicationUpdateModule::Store(TSyncData &answer, int32_t id, const std::string &target) {
+void TApplicationUpdateModule::Store(TSyncAnswer &answer, int32_t id, const std::string &target) {
     // The installer takes every "*.zip" in the folder and retries a broken one at every start,
     // holding back all packages after it; so a package is written under a name it ignores and
     // gets its own name only when it is complete. A failed write leaves nothing behind.
@@ -41,18 +41,17 @@ void TApplicationUpdateModule::Store(TSyncData &answer, int32_t id, const std::s
     }
 }
 
-void TApplicationUpdateModule::ProcessResponse(pugi::xml_node section, TSyncData &answer) {
-    const std::string result = TSyncData::ChildText(section, "actionResult");
-    if (result == "hasUpdates") {
+void TApplicationUpdateModule::ProcessResponse(pugi::xml_node section, TSyncAnswer &answer) {
+    const std::string result = TSyncData::ChildText(section, SyncProtocol::ActionResultElement);
+    if (result == SyncProtocol::HasUpdates) {
         // Names come from the server and become paths: check every one before writing any, so
         // a bad section leaves nothing half stored.
         std::vector<std::pair<int, std::string>> files;
-        for (const pugi::xml_node file : section.children("file")) {
-            std::string name = file.attribute("name").value();
+        for (const pugi::xml_node file : section.children(SyncProtocol::FileElement)) {
+            std::string name = file.attribute(SyncProtocol::NameAttribute).value();
             if (!IsSafeFileName(name))
-                throw Exception(
-                    ToCp1251(QString::fromUtf8("Недопустимое имя файла обновления \"")) + name +
-                    ToCp1251(QString::fromUtf8("\", обновления не сохранены")));
+                throw Exception(Utf8ToCp1251("Недопустимое имя файла обновления \"") + name +
+                                Utf8ToCp1251("\", обновления не сохранены"));
             files.emplace_back(TSyncData::FileId(file), std::move(name));
         }
         const std::string folder = TAppConfig::Instance().AppPath + "updates" +
@@ -65,7 +64,8 @@ void TApplicationUpdateModule::ProcessResponse(pugi::xml_node section, TSyncData
             ++count;
         }
         DispatchEvent(new TAppUpdateEvent(evData, count));
-    } else if (result != "noUpdatesNeeded") {
-        DispatchEvent(new TErrorEvent(evError, 0, TSyncData::ChildText(section, "errorMessage")));
+    } else if (result != SyncProtocol::NoUpdatesNeeded) {
+        DispatchEvent(new TErrorEvent(
+            evError, 0, TSyncData::ChildText(section, SyncProtocol::ErrorMessageElement)));
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/TFEventDispatcher.h"
+#include "packet/SyncProtocol.h"
 #include "sync/TSyncModule.h"
 
 #include <cstdint>
@@ -20,11 +21,11 @@ public:
 class TApplicationUpdateModule : public TFEventDispatcher, public TSyncModule {
 public:
     bool IsActive() override { return true; }
-    void FillRequest(pugi::xml_node section, TSyncData &request) override;
+    void FillRequest(pugi::xml_node section, TSyncRequest &request) override;
     // A section that names an update file unsafely ("", ".", "..", or with "/", "\" or ":") is
     // refused as a whole before any of its files is written.
-    void ProcessResponse(pugi::xml_node section, TSyncData &answer) override;
-    std::string GetName() override { return "ApplicationUpdateModule"; }
+    void ProcessResponse(pugi::xml_node section, TSyncAnswer &answer) override;
+    std::string GetName() override { return SyncProtocol::ApplicationUpdateModule; }
 
     // Whether a file name from the server may be joined to the updates folder: a plain name
     // that stays inside it.
@@ -32,5 +33,5 @@ public:
 
 private:
     // Extracts one attachment to target, all or nothing.
-    static void Store(TSyncData &answer, int32_t id, const std::string &target);
+    static void Store(TSyncAnswer &answer, int32_t id, const std::string &target);
 };

@@ -6,14 +6,13 @@
 #include "common/TSecureFile.h"
 #include "common/TSecureFileStream.h"
 #include "common/TXOREncryptor.h"
-#include "sync/TSyncData.h"
+#include "packet/TSyncAnswer.h"
+#include "packet/TSyncRequest.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 namespace {
-
-const char kSettingsName[] = "sini.dat";
 
 std::string ReadScrambled(const std::string &fileName) {
     TSecureFileStream<TXOREncryptor> stream(fileName, TSecureFile::Key(),
@@ -71,9 +70,9 @@ std::string TErrorReportModule::WithoutProxyCredentials(const std::string &setti
     return text;
 }
 
-void TErrorReportModule::FillRequest(pugi::xml_node section, TSyncData &request) {
+void TErrorReportModule::FillRequest(pugi::xml_node section, TSyncRequest &request) {
     TAppConfig &config = TAppConfig::Instance();
-    request.AddFile(section, config.AppPath + "log.txt");
+    request.AddFile(section, config.AppPath + SyncProtocol::LogFileName);
 
     const std::string settings = config.SecureIniPath;
     if (!QFileInfo::exists(FromCp1251(settings)))
@@ -81,14 +80,16 @@ void TErrorReportModule::FillRequest(pugi::xml_node section, TSyncData &request)
     const std::string folder = CopyFolder();
     if (!QDir().mkpath(FromCp1251(folder)))
         throw EFCreateError("Cannot create " + folder);
-    const std::string copy = folder + kSettingsName;
+    const std::string copy = folder + SyncProtocol::SettingsFileName;
     WriteScrambled(copy, WithoutProxyCredentials(ReadScrambled(settings)));
     request.AddFile(section, copy);
 }
 
-void TErrorReportModule::ProcessResponse(pugi::xml_node section, TSyncData &) {
+void TErrorReportModule::ProcessResponse(pugi::xml_node section, TSyncAnswer &) {
     TAppConfig::Instance().WriteBool(
-        "ErrorReport", TSyncData::ChildText(section, "ReportRequest") == "true", false);
+        "ErrorReport",
+        TSyncData::ChildText(section, SyncProtocol::ReportRequestElement) == SyncProtocol::True,
+        false);
 }
 
 void TErrorReportModule::RequestFinished() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "packet/SyncProtocol.h"
 #include "sync/TSyncModule.h"
 
 #include <string>
@@ -12,9 +13,9 @@ public:
     // Attaches "log.txt" and a copy of "sini.dat" whose proxy user name and password are
     // emptied: the server has no use for them and they must not leave the machine. The copy is
     // scrambled like the original and byte for byte the same otherwise.
-    void FillRequest(pugi::xml_node section, TSyncData &request) override;
-    void ProcessResponse(pugi::xml_node section, TSyncData &answer) override;
-    std::string GetName() override { return "ErrorReportModule"; }
+    void FillRequest(pugi::xml_node section, TSyncRequest &request) override;
+    void ProcessResponse(pugi::xml_node section, TSyncAnswer &answer) override;
+    std::string GetName() override { return SyncProtocol::ErrorReportModule; }
     // Removes the copy of the settings file made for the request.
     void RequestFinished() override;
 

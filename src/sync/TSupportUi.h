@@ -2,12 +2,17 @@
 
 #include <string>
 
+class TAppSupportSystem;
+
 // What the application support system needs from the user interface: its three message boxes
 // and the modal forms it opens. The support system lives below the widgets, so it reaches them
-// only through this interface; the program installs the widget implementation
-// (support_ui/TWidgetSupportUi.h), tests install a fake. Texts are code page 1251.
+// only through this interface; the main window hands it the widget implementation
+// (support_ui/TWidgetSupportUi.h), tests a fake (tests/support/FakeSupportUi.h). Texts are code
+// page 1251.
 //
-// Every call is modal: it returns when the user has closed the box or form.
+// Every call is modal: it returns when the user has closed the box or form. The forms are given
+// the support system that opens them, for what they do in turn (the wizard writes its request
+// through it, the support dialog starts an exchange).
 class TSupportUi {
 public:
     enum class TButtons { Ok, OkCancel };
@@ -20,9 +25,9 @@ public:
     virtual TButton ShowMessage(const std::string &text, const std::string &caption,
                                 TButtons buttons) = 0;
     // The user information form (contact data), modal, owned by the main window.
-    virtual void ShowUserInfoForm() = 0;
+    virtual void ShowUserInfoForm(TAppSupportSystem &support) = 0;
     // The offline synchronisation wizard, modal, owned by the main window.
-    virtual void ShowOfflineWizard() = 0;
+    virtual void ShowOfflineWizard(TAppSupportSystem &support) = 0;
     // The support dialog that the state panel's icon opens, modal, owned by the main window.
-    virtual void ShowAppSupportForm() = 0;
+    virtual void ShowAppSupportForm(TAppSupportSystem &support) = 0;
 };

@@ -5,13 +5,18 @@
 #include "common/LogUtils.h"
 #include "common/TAppConfig.h"
 #include "common/TimeUtils.h"
-#include "sync/TSyncData.h"
+#include "packet/SyncProtocol.h"
+#include "packet/TSyncAnswer.h"
+#include "packet/TSyncRequest.h"
+#include "sync/ProxySettings.h"
 #include "sync/TSyncModule.h"
 #include "transport/THTTPThread.h"
-#include "transport/TProxyParameters.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -33,20 +38,22 @@ const char kStateKey[] = "LastSMState";
 } // namespace
 
 TSyncManager::TSyncManager(std::string appName)
-    : TStateObject(0), AppName(std::move(appName)), SavedState(0) {
-    int32_t state = TAppConfig::Instance().ReadInteger(kStateKey, 0, true);
+    : TStateObject(TSyncState::Idle), appName_(std::move(appName)) {
+    int32_t state = TAppConfig::Instance().ReadInteger(kStateKey, TSyncState::Idle, true);
     // The program ended while an online exchange was running: its answer is lost, so another
     // exchange is due.
-    if (state == 3)
-        state = 1;
-    SavedState = state;
+    if (state == TSyncState::Running)
+        state = TSyncState::Required;
+    savedState_ = state;
     SetState(state);
 }
 
 TSyncManager::~TSyncManager() {
-    // A worker still running outlives the manager; it must not call back into it.
-    if (Thread)
-        Thread->OnTerminate = nullptr;
+    // A worker still running outlives the manager: it is told to stop and must not call back.
+    if (thread_) {
+        DetachWorker();
+        RemoveExchangeFiles();
+    }
 }
 
 void TSyncManager::SetState(int32_t newState) {
@@ -55,7 +62,7 @@ void TSyncManager::SetState(int32_t newState) {
 }
 
 void TSyncManager::RequireSync() {
-    SetState(1);
+    SetState(TSyncState::Required);
 }
 
 void TSyncManager::HandleExchangeError(TFEvent *event) {
@@ -67,34 +74,39 @@ void TSyncManager::FailExchange(TFEvent *event) {
     try {
         DispatchEvent(event);
     } catch (...) {
-        SetState(SavedState);
+        SetState(savedState_);
         throw;
     }
-    SetState(SavedState);
+    SetState(savedState_);
 }
 
-std::unique_ptr<TSyncData> TSyncManager::BuildOutgoingPacket() {
+void TSyncManager::MarkRunning() {
+    savedState_ = State;
+    SetState(TSyncState::Running);
+}
+
+std::unique_ptr<TSyncRequest> TSyncManager::BuildOutgoingPacket() {
     TAppConfig &config = TAppConfig::Instance();
-    auto request = std::make_unique<TSyncData>();
-    request->SetUserId(config.ReadString("ApplicationId", "-1", true));
+    auto request = std::make_unique<TSyncRequest>();
+    request->SetUserId(config.ReadString("ApplicationId", SyncProtocol::UnknownUserId, true));
     const std::string stamp = std::to_string(UnixTimeNow());
     request->SetSessionTimeStamp(stamp);
     request->SetLastSuccessSessionId(config.ReadInteger("LastSuccessSessionId", -1, true));
-    request->SetAppName(AppName);
+    request->SetAppName(appName_);
     config.WriteString("LastSessionTimeStamp", stamp, true);
-    for (TSyncModule *module : Modules)
+    for (TSyncModule *module : modules_)
         if (module->IsActive())
             module->FillRequest(request->AddModuleSection(module->GetName()), *request);
     return request;
 }
 
 void TSyncManager::FinishRequest() {
-    for (TSyncModule *module : Modules)
+    for (TSyncModule *module : modules_)
         module->RequestFinished();
 }
 
 TSyncModule *TSyncManager::FindModule(const std::string &typeName) const {
-    for (TSyncModule *module : Modules)
+    for (TSyncModule *module : modules_)
         if (module->GetName() == typeName)
             return module;
     return nullptr;
@@ -107,30 +119,31 @@ std::unique_ptr<TProxyParameters> TSyncManager::GetProxyParameters() const {
 void TSyncManager::SaveOutgoingPacket(const std::string &path) {
     {
         ScopeExit finish([this] { FinishRequest(); });
-        std::unique_ptr<TSyncData> request = BuildOutgoingPacket();
-        request->WriteToFile(path);
+        std::unique_ptr<TSyncRequest> request = BuildOutgoingPacket();
+        request->WriteToFile(path, TPacketText::Utf8);
     }
-    SetState(2);
+    SetState(TSyncState::AwaitingAnswer);
 }
 
 void TSyncManager::SyncOnline() {
     // One worker at a time: a second start would lose the first exchange's files.
-    if (Thread)
+    if (thread_)
         return;
-    SavedState = State;
-    RequestFile.clear();
-    ResponseFile.clear();
+    requestFile_.clear();
+    responseFile_.clear();
     try {
-        SetState(3);
+        MarkRunning();
         TAppConfig &config = TAppConfig::Instance();
         if (!QDir().mkpath(FromCp1251(config.TempPath)))
             throw EFCreateError("Cannot create " + config.TempPath);
         {
             ScopeExit finish([this] { FinishRequest(); });
-            std::unique_ptr<TSyncData> request = BuildOutgoingPacket();
-            RequestFile = config.TempPath + std::to_string(UnixTimeNow()) + ".out";
-            request->WriteToFile(RequestFile);
-            ResponseFile = config.TempPath + std::to_string(UnixTimeNow()) + ".in";
+            std::unique_ptr<TSyncRequest> request = BuildOutgoingPacket();
+            requestFile_ =
+                config.TempPath + std::to_string(UnixTimeNow()) + SyncProtocol::RequestExtension;
+            request->WriteToFile(requestFile_, TPacketText::Utf8);
+            responseFile_ =
+                config.TempPath + std::to_string(UnixTimeNow()) + SyncProtocol::AnswerExtension;
         }
         std::unique_ptr<TProxyParameters> proxy = GetProxyParameters();
         const std::string url = config.ReadString("SyncURL", "0", false);
@@ -142,14 +155,14 @@ void TSyncManager::SyncOnline() {
         // separate connection to finished would not do: it is queued independently, and the
         // object may already be gone when it is delivered.
         thread->OnTerminate = [this](THTTPThread *done) { OnThreadTerminate(done); };
-        Thread = thread;
-        thread->SendPacket(RequestFile, ResponseFile, url);
+        thread_ = thread;
+        thread->SendPacket(requestFile_, responseFile_, url);
     } catch (const std::exception &error) {
         const std::string text =
             Utf8ToCp1251("TSyncManager::SyncOnline Ошибка подготовки данных (") + error.what() +
             ")";
         WriteLog(2, text);
-        Thread = nullptr;
+        thread_ = nullptr;
         RemoveExchangeFiles();
         HandleExchangeError(new TNetworkErrorEvent(evNetworkError, 0, text));
     }
@@ -158,26 +171,22 @@ void TSyncManager::SyncOnline() {
 void TSyncManager::OnThreadTerminate(THTTPThread *thread) {
     // Whatever happens below, the exchange's files go and no exchange stays marked as running.
     ScopeExit cleanup([this] {
-        Thread = nullptr;
+        thread_ = nullptr;
         RemoveExchangeFiles();
     });
     try {
-        std::unique_ptr<THTTPDataEvent> data(thread->DataEvent.release());
-        std::unique_ptr<TNetworkErrorEvent> error(thread->ErrorEvent.release());
-        // The worker leaves exactly one result; one that left none failed all the same.
-        const bool noResult = !data && !error;
-        if (data) {
-            const std::string fileName = data->FileName;
-            data.reset(); // consumed here, never dispatched
-            ReceiveIncomePacket(fileName);
-        }
-        if (error)
-            HandleExchangeError(error.release());
-        if (noResult) {
+        // The worker hands over one result: the answer file, or why the post failed. A worker
+        // that left none failed all the same.
+        const std::optional<THTTPResult> result = std::move(thread->Result);
+        if (!result) {
             const std::string text = Utf8ToCp1251(
                 "TSyncManager::OnThreadTerminate Обмен данными завершился без результата");
             WriteLog(2, text);
             HandleExchangeError(new TNetworkErrorEvent(evNetworkError, 0, text));
+        } else if (result->Failure) {
+            HandleExchangeError(new TNetworkErrorEvent(evNetworkError, 0, *result->Failure));
+        } else {
+            ReceiveIncomePacket(result->ResponseFile);
         }
     } catch (const std::exception &error) {
         // Nothing may leave a completion handler; the log keeps what went wrong.
@@ -185,9 +194,9 @@ void TSyncManager::OnThreadTerminate(THTTPThread *thread) {
     } catch (...) {
         WriteLog(2, "TSyncManager::OnThreadTerminate");
     }
-    if (State == 3) {
+    if (State == TSyncState::Running) {
         try {
-            SetState(SavedState);
+            SetState(savedState_);
         } catch (const std::exception &error) {
             WriteLog(2, std::string("TSyncManager::OnThreadTerminate ") + error.what());
         }
@@ -195,12 +204,12 @@ void TSyncManager::OnThreadTerminate(THTTPThread *thread) {
 }
 
 void TSyncManager::ReceiveIncomePacket(const std::string &path) {
-    if (State != 3)
-        SavedState = State;
+    if (State != TSyncState::Running)
+        savedState_ = State;
     try {
-        auto answer = std::make_unique<TSyncData>();
+        auto answer = std::make_unique<TSyncAnswer>();
         try {
-            answer->ReadFormFile(path);
+            answer->ReadFormFile(path, TPacketText::Cp1251Refs);
         } catch (const std::exception &error) {
             const std::string text =
                 Utf8ToCp1251(
@@ -226,20 +235,23 @@ void TSyncManager::ReceiveIncomePacket(const std::string &path) {
         }
         ApplyModuleSections(*answer);
         StoreBookkeeping(*answer);
-        SetState(0);
-        SavedState = 0;
+        // The answer's streams on the packet file are closed before anything else runs.
+        answer.reset();
+        AnswerApplied();
+        SetState(TSyncState::Idle);
+        savedState_ = TSyncState::Idle;
     } catch (...) {
         // A failure after the checks (a settings file that cannot be written, a listener that
         // throws) must not leave the exchange marked as running.
-        if (State == 3)
-            SetState(SavedState);
+        if (State == TSyncState::Running)
+            SetState(savedState_);
         throw;
     }
 }
 
-void TSyncManager::ApplyModuleSections(TSyncData &answer) {
+void TSyncManager::ApplyModuleSections(TSyncAnswer &answer) {
     for (const pugi::xml_node section : answer.ModuleSections()) {
-        const std::string type = section.attribute("type").value();
+        const std::string type = section.attribute(SyncProtocol::TypeAttribute).value();
         try {
             TSyncModule *module = FindModule(type);
             if (!module)
@@ -254,7 +266,7 @@ void TSyncManager::ApplyModuleSections(TSyncData &answer) {
     }
 }
 
-void TSyncManager::StoreBookkeeping(const TSyncData &answer) {
+void TSyncManager::StoreBookkeeping(const TSyncAnswer &answer) {
     TAppConfig &config = TAppConfig::Instance();
     // The sections are applied already; an answer without a usable session number still gives
     // the installation its identifier, and the last good session number stays.
@@ -269,7 +281,26 @@ void TSyncManager::StoreBookkeeping(const TSyncData &answer) {
 }
 
 void TSyncManager::RemoveExchangeFiles() {
-    for (const std::string *file : {&RequestFile, &ResponseFile})
+    for (const std::string *file : {&requestFile_, &responseFile_})
         if (!file->empty())
             QFile::remove(FromCp1251(*file));
+}
+
+THTTPThread *TSyncManager::DetachWorker() {
+    THTTPThread *thread = thread_;
+    thread_ = nullptr;
+    // Nothing may come back into a manager that is ending; the state is left at Running on
+    // purpose, so the next start knows the exchange did not finish.
+    thread->OnTerminate = nullptr;
+    thread->Abort();
+    return thread;
+}
+
+void TSyncManager::Shutdown(int waitMs) {
+    if (!thread_)
+        return;
+    THTTPThread *thread = DetachWorker();
+    if (!thread->wait(QDeadlineTimer(std::max(waitMs, 0))))
+        WriteLog(2, Utf8ToCp1251("TSyncManager::Shutdown обмен данными не завершился вовремя"));
+    RemoveExchangeFiles();
 }

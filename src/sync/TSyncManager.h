@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/TStateObject.h"
+#include "sync/TSyncState.h"
 #include "transport/TProxyParameters.h"
 
 #include <cstdint>
@@ -9,21 +10,22 @@
 #include <vector>
 
 class THTTPThread;
-class TSyncData;
+class TSyncAnswer;
+class TSyncRequest;
 class TSyncModule;
 
-// Runs the exchanges with the support server. The state tells the user interface where the
-// installation stands:
-//   0 idle, 1 an exchange is required, 2 an offline request was written and its answer is
-//   awaited, 3 an online exchange is running.
-// The state is kept in "LastSMState" of "sini.dat"; a program that ended during an online
-// exchange starts in state 1. Announces on its own dispatcher: TNetworkErrorEvent ("1002", code 0
-// failed post, code 2 unreadable answer), TErrorEvent ("1001", code 1 refusal, code 0 answer out
-// of sequence), TModuleNotifyEvent ("8", a failed answer section) and the state changes ("1011").
+// Runs the exchanges with the support server. The state (TSyncState) tells the user interface
+// where the installation stands. It is kept in "LastSMState" of "sini.dat"; a program that ended
+// during an online exchange starts in state Required. Announces on its own dispatcher:
+// TNetworkErrorEvent ("1002", code 0 failed post, code 2 unreadable answer), TErrorEvent ("1001",
+// code 1 refusal, code 0 answer out of sequence), TModuleNotifyEvent ("8", a failed answer
+// section) and the state changes ("1011").
 //
 // The request carries "LastSessionTimeStamp"; an answer is applied only when it repeats it, and
 // then stores the server's "userId" as "ApplicationId" and its "sessionId" as
 // "LastSuccessSessionId".
+//
+// Requests are written in the UTF-8 text form, answers read in code page 1251 with references.
 class TSyncManager : public TStateObject {
 public:
     explicit TSyncManager(std::string appName);
@@ -31,7 +33,7 @@ public:
 
     // The base behaviour, then "LastSMState" = state (also when it did not change).
     void SetState(int32_t newState) override;
-    // Marks an exchange as required (state 1).
+    // Marks an exchange as required (state Required).
     virtual void RequireSync();
     // Dispatches the event (taking it over), then returns to the state before the exchange.
     // The support system extends this.
@@ -40,19 +42,22 @@ public:
     // Starts an online exchange and returns at once; the answer is applied on this thread when
     // the worker has ended. Does nothing while an exchange is running.
     void SyncOnline();
-    // Writes an offline request file at path and enters state 2; errors leave this call.
+    // Writes an offline request file at path and enters state AwaitingAnswer; errors leave this
+    // call.
     void SaveOutgoingPacket(const std::string &path);
     // Reads and applies an answer packet, of the online exchange or chosen by the user.
     void ReceiveIncomePacket(const std::string &path);
 
     // A new request built from the registered modules; "LastSessionTimeStamp" is set to its
     // time stamp. Call FinishRequest once the request has been written.
-    std::unique_ptr<TSyncData> BuildOutgoingPacket();
+    std::unique_ptr<TSyncRequest> BuildOutgoingPacket();
     // Lets the modules remove what they prepared for the last request built.
     void FinishRequest();
 
     // Modules are not owned; registration order is the order of the request's sections.
-    void RegisterModule(TSyncModule *module) { Modules.push_back(module); }
+    void RegisterModule(TSyncModule *module) { modules_.push_back(module); }
+    // The registered modules, in registration order.
+    const std::vector<TSyncModule *> &RegisteredModules() const { return modules_; }
     // The first registered module of that type name, or nullptr.
     TSyncModule *FindModule(const std::string &typeName) const;
     // The proxy to use, or nullptr when "ProxyEnabled" is false.
@@ -62,21 +67,41 @@ public:
     // the failure, then removes the request and answer files in every outcome.
     void OnThreadTerminate(THTTPThread *thread);
 
-    bool ExchangeRunning() const { return Thread != nullptr; }
-    const std::string &GetRequestFile() const { return RequestFile; }
-    const std::string &GetResponseFile() const { return ResponseFile; }
+    // Ends the program's part in an online exchange that still runs: the transfer is aborted
+    // and the worker waited for up to waitMs; "LastSMState" keeps Running, so the next start
+    // asks for a new exchange. Nothing is called back afterwards.
+    void Shutdown(int waitMs = 3000);
+
+    bool ExchangeRunning() const { return thread_ != nullptr; }
+    // The worker of the running online exchange, or nullptr.
+    THTTPThread *RunningWorker() const { return thread_; }
+    const std::string &GetRequestFile() const { return requestFile_; }
+    const std::string &GetResponseFile() const { return responseFile_; }
 
 protected:
-    std::vector<TSyncModule *> Modules;
-    std::string AppName;
-    int32_t SavedState;
-    std::string RequestFile;
-    std::string ResponseFile;
-    THTTPThread *Thread = nullptr;
+    // The first step of an online exchange: remembers the state to return to on failure and
+    // enters state Running.
+    void MarkRunning();
+    // Called when an answer has been applied: its sections handled and its bookkeeping stored,
+    // before the state returns to Idle. Whatever the modules delivered can be put to use here.
+    virtual void AnswerApplied() {}
 
 private:
-    void ApplyModuleSections(TSyncData &answer);
-    void StoreBookkeeping(const TSyncData &answer);
+    void ApplyModuleSections(TSyncAnswer &answer);
+    void StoreBookkeeping(const TSyncAnswer &answer);
     void FailExchange(TFEvent *event);
     void RemoveExchangeFiles();
+    // Aborts the running worker, which will call nothing back; returns it (it deletes itself once
+    // it has ended).
+    THTTPThread *DetachWorker();
+
+    std::vector<TSyncModule *> modules_;
+    std::string appName_;
+    // The state to return to when an exchange fails.
+    int32_t savedState_ = TSyncState::Idle;
+    // The files of the running online exchange.
+    std::string requestFile_;
+    std::string responseFile_;
+    // The running worker; it deletes itself.
+    THTTPThread *thread_ = nullptr;
 };

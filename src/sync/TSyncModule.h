@@ -3,7 +3,8 @@
 #include <pugixml.hpp>
 #include <string>
 
-class TSyncData;
+class TSyncAnswer;
+class TSyncRequest;
 
 // One topic of the exchange with the support server. Before each exchange the sync manager asks
 // every registered module whether it has something to send; an active module gets a section of
@@ -17,10 +18,10 @@ public:
     virtual bool IsActive() = 0;
     // Writes the module's children into its request section; files are attached through the
     // request document.
-    virtual void FillRequest(pugi::xml_node section, TSyncData &request) = 0;
+    virtual void FillRequest(pugi::xml_node section, TSyncRequest &request) = 0;
     // Handles the module's section of an answer; attached files are extracted through answer.
     // An exception fails this section only.
-    virtual void ProcessResponse(pugi::xml_node section, TSyncData &answer) = 0;
+    virtual void ProcessResponse(pugi::xml_node section, TSyncAnswer &answer) = 0;
     // The type name: names the request section and selects the answer sections.
     virtual std::string GetName() = 0;
 

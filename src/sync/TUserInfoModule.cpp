@@ -1,11 +1,8 @@
 #include "sync/TUserInfoModule.h"
 
 #include "common/TAppConfig.h"
-#include "sync/TSyncData.h"
-
-const std::array<const char *, 12> TUserInfoModule::ContactKeys = {
-    "lpuName",        "pluDepartment", "country",   "region", "city",  "street",
-    "buildingNumber", "building",      "telephone", "fax",    "eMail", "contactPerson"};
+#include "packet/TSyncAnswer.h"
+#include "packet/TSyncRequest.h"
 
 bool TUserInfoModule::IsActive() {
     TAppConfig &config = TAppConfig::Instance();
@@ -13,16 +10,14 @@ bool TUserInfoModule::IsActive() {
            !config.ReadBool("UserInfoSended", false, true);
 }
 
-void TUserInfoModule::FillRequest(pugi::xml_node section, TSyncData &) {
+void TUserInfoModule::FillRequest(pugi::xml_node section, TSyncRequest &) {
     TAppConfig &config = TAppConfig::Instance();
-    pugi::xml_node info = section.append_child("userInfo");
+    pugi::xml_node info = section.append_child(SyncProtocol::UserInfoElement);
     for (const char *key : ContactKeys)
-        info.append_child(key)
-            .append_child(pugi::node_pcdata)
-            .set_value(config.ReadString(key, "0", true).c_str());
+        TSyncData::AppendChildText(info, key, config.ReadString(key, "0", true));
 }
 
-void TUserInfoModule::ProcessResponse(pugi::xml_node section, TSyncData &) {
-    if (TSyncData::ChildText(section, "actionResult") == "true")
+void TUserInfoModule::ProcessResponse(pugi::xml_node section, TSyncAnswer &) {
+    if (TSyncData::ChildText(section, SyncProtocol::ActionResultElement) == SyncProtocol::True)
         TAppConfig::Instance().WriteBool("UserInfoSended", true, true);
 }

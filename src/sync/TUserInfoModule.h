@@ -1,5 +1,6 @@
 #pragma once
 
+#include "packet/SyncProtocol.h"
 #include "sync/TSyncModule.h"
 
 #include <array>
@@ -8,11 +9,13 @@
 // lives in "sini.dat": "UserInfoEntered", "UserInfoSended" and the twelve contact keys.
 class TUserInfoModule : public TSyncModule {
 public:
-    // The contact keys, in the order of the request's "userInfo" children.
-    static const std::array<const char *, 12> ContactKeys;
+    // The contact keys, in the order of the request's "userInfo" children: each is stored under
+    // the name of its element.
+    static constexpr const std::array<const char *, 12> &ContactKeys =
+        SyncProtocol::ContactElements;
 
     bool IsActive() override;
-    void FillRequest(pugi::xml_node section, TSyncData &request) override;
-    void ProcessResponse(pugi::xml_node section, TSyncData &answer) override;
-    std::string GetName() override { return "UserInfoModule"; }
+    void FillRequest(pugi::xml_node section, TSyncRequest &request) override;
+    void ProcessResponse(pugi::xml_node section, TSyncAnswer &answer) override;
+    std::string GetName() override { return SyncProtocol::UserInfoModule; }
 };

@@ -4,6 +4,7 @@
 #include "common/Exceptions.h"
 #include "common/LogUtils.h"
 #include "common/TFileStream.h"
+#include "packet/SyncProtocol.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -22,10 +23,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-std::string Cp(const char *utf8) {
-    return ToCp1251(QString::fromUtf8(utf8));
-}
 
 // What the libcurl callbacks of one exchange share.
 struct Exchange {
@@ -109,10 +106,10 @@ bool HasHttpScheme(const std::string &url) {
            text.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
 }
 
-// The post itself; returns an empty text on success, else the failure's message.
-std::string Post(const std::string &url, const std::string &requestFile,
-                 const TProxyParameters *proxy, TFileStream &response, int stallTimeoutMs,
-                 const std::atomic<bool> &abortRequested) {
+// The post itself; the failure's message, or nothing when the answer is stored.
+std::optional<std::string> Post(const std::string &url, const std::string &requestFile,
+                                const TProxyParameters *proxy, TFileStream &response,
+                                int stallTimeoutMs, const std::atomic<bool> &abortRequested) {
     // libcurl would guess "http://" for an address without a scheme, and the default "SyncURL"
     // is "0"; only an explicit http or https address is posted to.
     if (!HasHttpScheme(url))
@@ -135,7 +132,7 @@ std::string Post(const std::string &url, const std::string &requestFile,
             .name();
     curl_mime *form = curl_mime_init(curl);
     curl_mimepart *part = curl_mime_addpart(form);
-    curl_mime_name(part, "file");
+    curl_mime_name(part, SyncProtocol::FormField);
     // Streamed from disk while sending. The program's paths are code page 1251 texts; the file
     // system wants them in its own encoding, while the name on the wire stays code page 1251 like
     // every other text the program sends.
@@ -188,7 +185,7 @@ std::string Post(const std::string &url, const std::string &requestFile,
     const bool badProxyPort =
         proxy && !proxy->Host.empty() && (proxy->Port < 1 || proxy->Port > 65535);
 
-    std::string failure;
+    std::optional<std::string> failure;
     if (fileResult != CURLE_OK) {
         failure = "Cannot open file \"" + requestFile + "\"";
     } else if (badProxyPort) {
@@ -277,7 +274,7 @@ void THTTPThread::run() {
 }
 
 void THTTPThread::Execute() {
-    std::string failure;
+    std::optional<std::string> failure;
     try {
         // The response file exists after every run, empty when no answer was stored. When it
         // cannot be created, nothing is posted: the answer would have nowhere to go.
@@ -285,15 +282,18 @@ void THTTPThread::Execute() {
         failure = Post(Url, RequestFile, Proxy.get(), response, StallTimeoutMs, AbortRequested);
     } catch (const std::exception &error) {
         failure = error.what();
-        if (failure.empty())
-            failure = "Unknown error";
+    } catch (...) {
+        failure = std::string();
     }
 
-    if (failure.empty()) {
-        DataEvent = std::make_unique<THTTPDataEvent>(ResponseFile);
+    if (!failure) {
+        Result = THTTPResult{ResponseFile, std::nullopt};
         return;
     }
-    const std::string text = Cp("THTTPThread::Execute Ошибка оправки данных (") + failure + ")";
+    if (failure->empty())
+        failure = "Unknown error";
+    const std::string text =
+        Utf8ToCp1251("THTTPThread::Execute Ошибка оправки данных (") + *failure + ")";
     WriteLog(2, text);
-    ErrorEvent = std::make_unique<TNetworkErrorEvent>(evNetworkError, 0, text);
+    Result = THTTPResult{std::string(), text};
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "transport/THTTPEvents.h"
 #include "transport/TProxyParameters.h"
 
 #include <QThread>
@@ -8,7 +7,16 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+
+// What one run of the worker delivered: the answer file, or why the post failed.
+struct THTTPResult {
+    // The file holding the answer body (ResponseFile), when the post completed.
+    std::string ResponseFile;
+    // The failure, framed as logged: "THTTPThread::Execute Ошибка оправки данных (...)".
+    std::optional<std::string> Failure;
+};
 
 // One online exchange: posts RequestFile as a multipart form (one file part named "file") to
 // Url and stores the answer body in ResponseFile, on a thread of its own. It knows nothing of
@@ -18,11 +26,10 @@
 // handler, SendPacket. When Execute has returned, the completion reaches the thread that created
 // the object (the user-interface thread) through QThread::finished, queued: attach with
 // OnTerminate, or connect to finished with a context object living on that thread. Every such
-// handler runs before the object deletes itself (deleteLater, queued after them). A handler
-// takes the result it wants with DataEvent.release() / ErrorEvent.release(); whatever it leaves
-// is freed with the thread.
+// handler runs before the object deletes itself (deleteLater, queued after them) and reads
+// Result.
 //
-// Exactly one of DataEvent and ErrorEvent is set when Execute returns.
+// Result is set when Execute returns: the answer file or the failure, never both.
 class THTTPThread : public QThread {
     Q_OBJECT
 public:
@@ -51,8 +58,7 @@ public:
     std::string RequestFile;
     std::string ResponseFile;
     std::string Url;
-    std::unique_ptr<THTTPDataEvent> DataEvent;
-    std::unique_ptr<TNetworkErrorEvent> ErrorEvent;
+    std::optional<THTTPResult> Result;
 
     // No byte moved in either direction for this long ends the exchange on the error path.
     // 120 s; tests set a shorter value before SendPacket.

@@ -1,7 +1,6 @@
 #include "GuiFixture.h"
 
 #include "app/DecimalSeparator.h"
-#include "sync/TAppSupportSystem.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -19,8 +18,6 @@ void GuiTest::SetUp() {
 void GuiTest::TearDown() {
     // dialogs_ checks on its destruction that the test took every message it caused.
     window_.reset();
-    // Each test starts a program of its own: the next window builds a fresh support system.
-    TAppSupportSystem::ResetInstance();
     OverrideSystemDecimalSeparator(QChar());
 }
 

@@ -4,7 +4,6 @@
 #include "support/ModalWatchdog.h"
 #include "support/PackageKit.h"
 #include "support/TemporaryAppDirectory.h"
-#include "sync/TAppSupportSystem.h"
 
 #include <QDialog>
 
@@ -33,7 +32,6 @@ TEST(WindowStartup, InstallsPendingPackagesOfTheMainProgramFromItsOwnDirectory) 
     EXPECT_TRUE(Exists(forLauncher)) << "a launcher-only package must wait for the launcher";
     EXPECT_NE(app.ConfIni().find("ApplicationVersion=1.1"), std::string::npos) << app.ConfIni();
     EXPECT_TRUE(Exists(app.AppPath + "update.log"));
-    TAppSupportSystem::ResetInstance();
 }
 
 // A fresh installation asks for the contact data once, over the main window; closing the form
@@ -53,11 +51,9 @@ TEST(WindowStartup, FirstStartAsksForTheContactDataOnce) {
             EXPECT_EQ(owner, &window);
         });
     }
-    TAppSupportSystem::ResetInstance();
     EXPECT_FALSE(TAppConfig::Instance().ReadBool("firstLaunch", true, true));
     EXPECT_FALSE(TAppConfig::Instance().ReadBool("UserInfoEntered", false, true));
 
     ModalWatchdog watchdog; // any form at the second start fails the test
     TNutriFrom again;
-    TAppSupportSystem::ResetInstance();
 }

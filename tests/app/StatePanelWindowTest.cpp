@@ -62,7 +62,7 @@ TEST_F(GuiTest, ClosingTheWindowDuringAnExchangeAbortsItAndLeavesItRequired) {
     TAppConfig &config = TAppConfig::Instance();
     config.WriteString("SyncURL", peer.Url(), false);
     config.WriteBool("UserInfoEntered", true, true);
-    TAppSupportSystem &support = TAppSupportSystem::Instance();
+    TAppSupportSystem &support = Window().Support();
     support.RequireSync();
     QTest::mouseClick(Window().AppStatePanel->AvailableActionButton, Qt::LeftButton);
     ASSERT_EQ(support.GetState(), 3);
@@ -74,8 +74,9 @@ TEST_F(GuiTest, ClosingTheWindowDuringAnExchangeAbortsItAndLeavesItRequired) {
     EXPECT_EQ(config.ReadInteger("LastSMState", -1, true), 3);
     EXPECT_TRUE(Messages().isEmpty());
 
-    TAppSupportSystem::ResetInstance();
-    EXPECT_EQ(TAppSupportSystem::Instance().GetState(), 1);
+    // The next start: a window of its own, with a support system of its own.
+    TNutriFrom next;
+    EXPECT_EQ(next.Support().GetState(), 1);
 }
 
 } // namespace

@@ -68,6 +68,15 @@ TEST(CyrillicRefs, SevenCharacterReferencesOfLettersAreDecoded) {
         EXPECT_EQ(DecodeCyrillicRefs(c.Input), c.Expected) << c.Input;
 }
 
+TEST(CyrillicRefs, EncodingWritesLettersAsReferencesAndReadsBackEveryByte) {
+    EXPECT_EQ(EncodeCyrillicRefs("\xCF\xF0\xE8 \xA8\xB8\xC0\xFF \xB9 5"),
+              "&#x41F;&#x440;&#x438; &#x401;&#x451;&#x410;&#x44F; \xB9 5");
+    std::string every;
+    for (int b = 0; b < 256; ++b)
+        every += static_cast<char>(b);
+    EXPECT_EQ(DecodeCyrillicRefs(EncodeCyrillicRefs(every)), every);
+}
+
 TEST(Convert, IntegerTexts) {
     struct Case {
         const char *Text;

@@ -4,9 +4,10 @@
 #include "common/TAppConfig.h"
 #include "common/TSecureFile.h"
 #include "common/TStateObject.h"
+#include "packet/SyncProtocol.h"
+#include "packet/THTTPTransferData.h"
 #include "sync/TApplicationUpdateModule.h"
 #include "sync/TSyncManager.h"
-#include "transport/THTTPTransferData.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -259,18 +260,13 @@ bool WaitForExchange(TSyncManager &manager) {
     return !manager.ExchangeRunning();
 }
 
-void AppDirTest::SetUp() {
-    ASSERT_TRUE(Dir.isValid());
-    TAppConfig::Instance().Init(ToCp1251(Dir.path()));
-}
-
-std::string AppDirTest::Path(const std::string &name) const {
-    return TAppConfig::Instance().AppPath + name;
+std::string InstallationTest::Path(const std::string &name) const {
+    return AppDir.AppPath() + name;
 }
 
 TSyncManager &SyncTest::Start() {
     Manager.reset();
-    Manager = std::make_unique<TSyncManager>("velmora_1_1");
+    Manager = std::make_unique<TSyncManager>(SyncProtocol::AppName);
     for (TSyncModule *module : std::initializer_list<TSyncModule *>{
              &Messenger, &ErrorReport, &Update, &UserInfo, &DataReceive})
         Manager->RegisterModule(module);
@@ -309,6 +305,30 @@ std::string SyncTest::HeaderOf(const std::string &requestPacket, const char *nam
     pugi::xml_document document;
     document.load_string(DecodePacket(requestPacket).Xml.c_str());
     return document.child("data").child(name).text().get();
+}
+
+SupportTest::SupportTest() {
+    TAppConfig::Instance().WriteBool("firstLaunch", false, true);
+}
+
+SupportTest::~SupportTest() {
+    support_.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TAppSupportSystem &SupportTest::Support() {
+    if (!support_) {
+        support_ = std::make_unique<TAppSupportSystem>(Ui, Timings);
+        Events.Listen(*support_);
+        support_->Start();
+    }
+    return *support_;
+}
+
+TAppSupportSystem &SupportTest::Restart() {
+    support_.reset();
+    Events = EventLog();
+    return Support();
 }
 
 } // namespace synctest

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "common/TFEvent.h"
+#include "support/FakeSupportUi.h"
+#include "support/TemporaryAppDirectory.h"
+#include "sync/TAppSupportSystem.h"
 #include "sync/TApplicationUpdateModule.h"
 #include "sync/TErrorReportModule.h"
 #include "sync/TMessengerModule.h"
@@ -8,7 +11,6 @@
 #include "sync/TUserDataUpdateModule.h"
 #include "sync/TUserInfoModule.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -107,17 +109,17 @@ struct EventLog {
 // did not end in time), then lets the worker delete itself.
 bool WaitForExchange(TSyncManager &manager);
 
-// A fresh application directory for each test.
-class AppDirTest : public ::testing::Test {
+// An installation of its own for each test: the application directory and the settings in a
+// fresh temporary folder, put back as they were when the test ends.
+class InstallationTest : public ::testing::Test {
 protected:
-    void SetUp() override;
     std::string Path(const std::string &name) const;
-    QTemporaryDir Dir;
+    TemporaryAppDirectory AppDir;
 };
 
 // An installation with the five modules registered as the support system does it, and a log of
 // everything they and the manager announce.
-class SyncTest : public AppDirTest {
+class SyncTest : public InstallationTest {
 protected:
     // A manager as at program start (reads "LastSMState").
     TSyncManager &Start();
@@ -140,6 +142,27 @@ protected:
     TUserDataUpdateModule DataReceive;
     EventLog Events;
     std::unique_ptr<TSyncManager> Manager;
+};
+
+// An installation past its first start and a support system of its own asking through
+// FakeSupportUi, created and started at the first Support() (so a test can prepare the settings
+// first) with the timings in Timings, and a log of what it announces. Destroyed after the test.
+class SupportTest : public InstallationTest {
+protected:
+    SupportTest();
+    ~SupportTest() override;
+
+    // The support system, created and started on first use.
+    TAppSupportSystem &Support();
+    // The support system as a program started now would have it: the old one goes, with its log.
+    TAppSupportSystem &Restart();
+
+    FakeSupportUi Ui;
+    EventLog Events;
+    TSupportTimings Timings;
+
+private:
+    std::unique_ptr<TAppSupportSystem> support_;
 };
 
 } // namespace synctest

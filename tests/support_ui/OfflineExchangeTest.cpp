@@ -28,13 +28,13 @@ TEST_F(OfflineExchangeTest, RequestOnAStickAndItsAnswerFileBringTheStateBackToId
     TAppConfig &config = TAppConfig::Instance();
     Support().SetState(1);
     QWidget mainWindow;
-    TAppStatePanel panel(&mainWindow);
+    TAppStatePanel panel(Support(), &mainWindow);
     EXPECT_EQ(panel.AvailableActionButton->text(), "Обновиться...");
 
     QTemporaryDir stick;
     const QString request = QDir(stick.path()).filePath("velmora.out");
     {
-        TOfflineUpdateMaster wizard(&mainWindow);
+        TOfflineUpdateMaster wizard(Support(), &mainWindow);
         wizard.show();
         wizard.NextButton->click();
         Script.ChooseFile(request);

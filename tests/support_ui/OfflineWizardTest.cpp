@@ -39,7 +39,7 @@ protected:
 };
 
 TEST_F(OfflineWizardTest, StepsLeadFromTheExplanationToTheRequestFileAndTheAnswerHint) {
-    TOfflineUpdateMaster wizard(nullptr);
+    TOfflineUpdateMaster wizard(Support(), nullptr);
     wizard.show();
     EXPECT_EQ(wizard.windowTitle(), "Мастер обновления приложения");
     EXPECT_EQ(wizard.Step(), 0);
@@ -83,7 +83,7 @@ TEST_F(OfflineWizardTest, StepsLeadFromTheExplanationToTheRequestFileAndTheAnswe
 TEST_F(OfflineWizardTest, CancelClosesAtEveryStepAndKeepsWhatWasWritten) {
     for (int step : {0, 1, 2}) {
         SCOPED_TRACE(step);
-        TOfflineUpdateMaster wizard(nullptr);
+        TOfflineUpdateMaster wizard(Support(), nullptr);
         wizard.show();
         if (step >= 1)
             wizard.NextButton->click();
@@ -99,7 +99,7 @@ TEST_F(OfflineWizardTest, CancelClosesAtEveryStepAndKeepsWhatWasWritten) {
         EXPECT_EQ(StickEntries().size(), step == 2 ? 2 : 0);
     }
     // Escape and the close box cancel too.
-    TOfflineUpdateMaster wizard(nullptr);
+    TOfflineUpdateMaster wizard(Support(), nullptr);
     wizard.show();
     wizard.NextButton->click();
     wizard.close();
@@ -120,14 +120,14 @@ TEST_F(OfflineWizardTest, ShortcutHoldsExactlyTheSectionAndTheWebFormAddress) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.expected.toStdString());
         if (c.stored != nullptr)
-            TAppConfig::Instance().WriteString("WebFormURL", Cp(c.stored), false);
+            TAppConfig::Instance().WriteString("WebFormURL", synctest::Cp(c.stored), false);
         // An older shortcut of that name is replaced.
         QFile old(Shortcut());
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
         old.write("[InternetShortcut]\r\nURL=old address that is longer\r\n");
         old.close();
 
-        TOfflineUpdateMaster wizard(nullptr);
+        TOfflineUpdateMaster wizard(Support(), nullptr);
         wizard.show();
         SaveAt(wizard, Stick("request.out"));
         ASSERT_EQ(wizard.Step(), 2);
@@ -136,7 +136,7 @@ TEST_F(OfflineWizardTest, ShortcutHoldsExactlyTheSectionAndTheWebFormAddress) {
 }
 
 TEST_F(OfflineWizardTest, MissingWebFormAddressIsStoredAsZero) {
-    TOfflineUpdateMaster wizard(nullptr);
+    TOfflineUpdateMaster wizard(Support(), nullptr);
     wizard.show();
     SaveAt(wizard, Stick("request.out"));
     EXPECT_EQ(TAppConfig::Instance().ReadString("WebFormURL", "", false), "0");
@@ -152,7 +152,7 @@ TEST_F(OfflineWizardTest, RequestThatCannotBeWrittenLeavesNoTraceAndNoWaitingExc
     // A folder that is not there stands for a stick pulled out, a read-only or a full one.
     for (const QString &path : {Stick("gone/request.out"), Stick("")}) {
         SCOPED_TRACE(path.toStdString());
-        TOfflineUpdateMaster wizard(nullptr);
+        TOfflineUpdateMaster wizard(Support(), nullptr);
         wizard.show();
         wizard.NextButton->click();
         Script.ChooseFile(path);
@@ -173,7 +173,7 @@ TEST_F(OfflineWizardTest, RequestThatCannotBeWrittenLeavesNoTraceAndNoWaitingExc
 TEST_F(OfflineWizardTest, ShortcutThatCannotBeWrittenIsReportedAndTheWizardStaysAtTheSave) {
     // Something that is no file already holds the shortcut's name.
     ASSERT_TRUE(QDir(stick_.path()).mkdir(TOfflineUpdateMaster::ShortcutName()));
-    TOfflineUpdateMaster wizard(nullptr);
+    TOfflineUpdateMaster wizard(Support(), nullptr);
     wizard.show();
     SaveAt(wizard, Stick("request.out"));
     const QList<Dialogs::Shown> shown = Script.Shown();

@@ -34,28 +34,42 @@ protected:
     void SetUp() override {
         TAppConfig::Instance().WriteBool("firstLaunch", false, true);
         TAppConfig::Instance().WriteBool("UserInfoEntered", true, true);
-        forms_.ShowUserInfoForm = [this](QWidget *owner) { Record("user info form", owner); };
-        forms_.ShowOfflineWizard = [this](QWidget *owner) { Record("offline wizard", owner); };
-        forms_.ShowAppSupportForm = [this](QWidget *owner) { Record("support form", owner); };
+        forms_.ShowUserInfoForm = [this](TAppSupportSystem &support, QWidget *owner) {
+            Record("user info form", support, owner);
+        };
+        forms_.ShowOfflineWizard = [this](TAppSupportSystem &support, QWidget *owner) {
+            Record("offline wizard", support, owner);
+        };
+        forms_.ShowAppSupportForm = [this](TAppSupportSystem &support, QWidget *owner) {
+            Record("support form", support, owner);
+        };
         ui_ = std::make_unique<TWidgetSupportUi>(&host_, forms_);
-        TAppSupportSystem::InstallUi(ui_.get());
     }
     void TearDown() override {
         panel_.reset();
-        TAppSupportSystem::ResetInstance();
-        TAppSupportSystem::InstallUi(nullptr);
+        support_.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
+    // A panel on the host, for the support system (created with the first panel, as the main
+    // window creates it: from the settings of that moment).
     TAppStatePanel &Panel(int notifyIntervalMs = TAppStatePanel::NotifyIntervalMs) {
-        panel_ = std::make_unique<TAppStatePanel>(&host_, notifyIntervalMs);
+        panel_.reset();
+        panel_ = std::make_unique<TAppStatePanel>(Support(), &host_, notifyIntervalMs);
         panel_->resize(688, TAppStatePanel::PanelHeight);
         host_.show();
         return *panel_;
     }
-    TAppSupportSystem &Support() { return TAppSupportSystem::Instance(); }
-    void Record(const char *form, QWidget *owner) {
+    TAppSupportSystem &Support() {
+        if (!support_) {
+            support_ = std::make_unique<TAppSupportSystem>(*ui_, TSupportTimings{3600000, 3600000});
+            support_->Start();
+        }
+        return *support_;
+    }
+    void Record(const char *form, TAppSupportSystem &support, QWidget *owner) {
         Forms.push_back(form);
+        EXPECT_EQ(&support, support_.get()) << form;
         EXPECT_EQ(owner, &host_) << form;
     }
     // Messages shown since the last call, as "caption: text".
@@ -75,6 +89,7 @@ private:
     QWidget host_;
     TSupportForms forms_;
     std::unique_ptr<TWidgetSupportUi> ui_;
+    std::unique_ptr<TAppSupportSystem> support_;
     std::unique_ptr<TAppStatePanel> panel_;
 };
 

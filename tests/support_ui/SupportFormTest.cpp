@@ -19,14 +19,14 @@ using SupportFormTest = SupportSystemTest;
 
 TEST_F(SupportFormTest, VersionComesFromTheConfigurationOrIsZero) {
     {
-        TAppSupportForm form(nullptr);
+        TAppSupportForm form(Support(), nullptr);
         EXPECT_EQ(form.windowTitle(), "Параметры работы приложения");
         EXPECT_EQ(form.VersionLabel->text(), "0");
     }
     // A fresh installation now holds the key, with the value shown.
     EXPECT_EQ(TAppConfig::Instance().ReadString("ApplicationVersion", "", false), "0");
     TAppConfig::Instance().WriteString("ApplicationVersion", "1.1.23", false);
-    TAppSupportForm form(nullptr);
+    TAppSupportForm form(Support(), nullptr);
     EXPECT_EQ(form.VersionLabel->text(), "1.1.23");
     EXPECT_EQ(form.width(), 481);
 }
@@ -35,7 +35,7 @@ TEST_F(SupportFormTest, SynchronizeIsGreyedOnlyWhileAnOfflineAnswerIsAwaited) {
     for (int state : {0, 1, 2, 3}) {
         SCOPED_TRACE(state);
         Support().SetState(state);
-        TAppSupportForm form(nullptr);
+        TAppSupportForm form(Support(), nullptr);
         EXPECT_EQ(form.Synchronize->isEnabled(), state != 2);
         EXPECT_TRUE(form.ContactData->isEnabled());
         EXPECT_TRUE(form.N2->isEnabled());
@@ -43,7 +43,7 @@ TEST_F(SupportFormTest, SynchronizeIsGreyedOnlyWhileAnOfflineAnswerIsAwaited) {
 }
 
 TEST_F(SupportFormTest, MenuHoldsTheThreeCommandsUnderTheirMenus) {
-    TAppSupportForm form(nullptr);
+    TAppSupportForm form(Support(), nullptr);
     const QList<QAction *> menus = form.MainMenu1->actions();
     ASSERT_EQ(menus.size(), 2);
     EXPECT_EQ(menus[0]->text(), "Операции");
@@ -57,7 +57,7 @@ TEST_F(SupportFormTest, MenuHoldsTheThreeCommandsUnderTheirMenus) {
 
 TEST_F(SupportFormTest, SynchronizeStartsAnExchangeAsTheUser) {
     // No contact data yet: the exchange asks for them first and, still without them, stops.
-    TAppSupportForm form(nullptr);
+    TAppSupportForm form(Support(), nullptr);
     form.Synchronize->trigger();
     EXPECT_EQ(Ui.Calls, std::vector<std::string>{"user info form"});
     EXPECT_TRUE(Support().IsInteractive());
@@ -66,7 +66,7 @@ TEST_F(SupportFormTest, SynchronizeStartsAnExchangeAsTheUser) {
 
 TEST_F(SupportFormTest, ContactDataAndConnectionOpenTheirFormsModally) {
     QWidget owner;
-    TAppSupportForm form(&owner);
+    TAppSupportForm form(Support(), &owner);
     ModalWatchdog watchdog;
     // The forms are gone once their command returns; their owner is noted while they are open.
     QWidget *opened = nullptr;

@@ -1,10 +1,9 @@
+#include "support/FakeSupportUi.h"
 #include "support/PackageKit.h"
 #include "support/SyncTestKit.h"
-#include "support/TemporaryAppDirectory.h"
 
 #include "common/TAppConfig.h"
 #include "sync/TAppSupportSystem.h"
-#include "sync/TSupportUi.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -21,43 +20,8 @@ namespace {
 
 using Button = TSupportUi::TButton;
 
-// Records every box and form the support system asks for, in order, and answers the boxes with a
-// choice from a queue (a box with a choice and no answer queued fails the test).
-class FakeUi : public TSupportUi {
-public:
-    std::vector<std::string> Calls;
-    std::deque<Button> Answers;
-    std::function<void()> OnUserInfoForm;
-    std::function<void()> OnOfflineWizard;
-
-    TButton ShowMessage(const std::string &text, const std::string &caption,
-                        TButtons buttons) override {
-        Calls.push_back("box " + caption + " | " + text);
-        if (buttons == TButtons::Ok)
-            return Button::Ok;
-        if (Answers.empty()) {
-            ADD_FAILURE() << "no answer queued for a box with a choice";
-            return Button::Cancel;
-        }
-        const Button answer = Answers.front();
-        Answers.pop_front();
-        return answer;
-    }
-    void ShowUserInfoForm() override {
-        Calls.push_back("user info form");
-        if (OnUserInfoForm)
-            OnUserInfoForm();
-    }
-    void ShowOfflineWizard() override {
-        Calls.push_back("offline wizard");
-        if (OnOfflineWizard)
-            OnOfflineWizard();
-    }
-    void ShowAppSupportForm() override { Calls.push_back("support form"); }
-};
-
 std::string Box(const std::string &caption, const std::string &text) {
-    return "box " + caption + " | " + text;
+    return FakeSupportUi::Box(caption, text);
 }
 
 // Runs the event loop until the condition holds (bounded); whether it came to hold.
@@ -98,32 +62,15 @@ std::string UpdateAnswer(const std::string &request, const std::vector<std::stri
         packages);
 }
 
-class AppSupportTest : public ::testing::Test {
+// Contact data entered and the first start behind, unless a test says otherwise; every box with a
+// choice must be answered by the test.
+class AppSupportTest : public SupportTest {
 protected:
-    void SetUp() override {
-        TAppSupportSystem::InstallUi(&Ui);
-        // Contact data entered and the first start behind, unless a test says otherwise.
-        SetSecure("firstLaunch", "false");
+    AppSupportTest() {
         SetSecure("UserInfoEntered", "true");
-    }
-    void TearDown() override {
-        TAppSupportSystem::ResetInstance();
-        TAppSupportSystem::InstallUi(nullptr);
-        TAppSupportSystem::SetTimerIntervals(0, 0);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Ui.StrictAnswers = true;
     }
 
-    TAppSupportSystem &Start() {
-        TAppSupportSystem &support = TAppSupportSystem::Instance();
-        Events.Listen(support);
-        return support;
-    }
-    // The support system as a program started now would have it.
-    TAppSupportSystem &Restart() {
-        TAppSupportSystem::ResetInstance();
-        Events = EventLog();
-        return Start();
-    }
     static void SetSecure(const std::string &key, const std::string &value) {
         TAppConfig::Instance().WriteString(key, value, true);
     }
@@ -133,14 +80,15 @@ protected:
     static std::string Secure(const std::string &key) {
         return TAppConfig::Instance().ReadString(key, "", true);
     }
-
-    TemporaryAppDirectory AppDir;
-    FakeUi Ui;
-    EventLog Events;
 };
 
 TEST_F(AppSupportTest, RegistersTheFiveModulesInOrderAndListensToTheUpdateModule) {
-    TAppSupportSystem &support = Start();
+    // Nothing is asked and no timer runs before Start.
+    {
+        TAppSupportSystem unstarted(Ui);
+        EXPECT_FALSE(unstarted.GetTimer()->isActive());
+    }
+    TAppSupportSystem &support = Support();
     std::vector<std::string> names;
     for (TSyncModule *module : support.RegisteredModules())
         names.push_back(module->GetName());
@@ -151,14 +99,14 @@ TEST_F(AppSupportTest, RegistersTheFiveModulesInOrderAndListensToTheUpdateModule
     ASSERT_NE(update, nullptr);
     EXPECT_EQ(update->FindDeclaration(evData, &TAppSupportSystem::OnUpdatesReceived), 0);
     EXPECT_EQ(update->FindDeclaration(evError, &TAppSupportSystem::OnUpdateRefused), 1);
-    EXPECT_EQ(support.GetTimer()->interval(), TAppSupportSystem::FirstCheckMs);
+    EXPECT_EQ(support.GetTimer()->interval(), TSupportTimings{}.FirstCheckMs);
     EXPECT_TRUE(support.GetTimer()->isActive());
     EXPECT_TRUE(Ui.Calls.empty());
 }
 
 TEST_F(AppSupportTest, FirstStartAsksForContactDataOnceAndAgainBeforeAnExchangeWithoutThem) {
     QFile::remove(AppDir.Path() + "sini.dat"); // a fresh installation
-    Start();
+    Support();
     EXPECT_EQ(Ui.Calls, (std::vector<std::string>{"user info form"}));
     EXPECT_EQ(Secure("firstLaunch"), "false"); // the user closed the form without entering
 
@@ -178,10 +126,10 @@ TEST_F(AppSupportTest, StartSyncChecksContactDataPendingOfflineExchangeAndRunnin
     struct Case {
         const char *Name;
         int State;
-        std::vector<Button> Answers;
-        std::vector<std::string> Calls;
-        std::vector<std::string> Events; // state changes after StartSync
-        int FinalState;
+        std::vector<Button> Answers = {};
+        std::vector<std::string> Calls = {};
+        std::vector<std::string> Events = {}; // state changes after StartSync
+        int FinalState = TSyncState::Required;
     };
     const std::string warning =
         Box(TAppSupportSystem::WarningCaption(), TAppSupportSystem::OfflineCancelText());
@@ -189,16 +137,31 @@ TEST_F(AppSupportTest, StartSyncChecksContactDataPendingOfflineExchangeAndRunnin
         Box(TAppSupportSystem::ErrorCaption(), TAppSupportSystem::ConnectionText());
     const std::string busy = Box(TAppSupportSystem::ErrorCaption(), TAppSupportSystem::BusyText());
     const Case cases[] = {
-        {"offline exchange kept", 2, {Button::Cancel}, {warning}, {}, 2},
-        {"offline exchange abandoned, online at once",
-         2,
-         {Button::Ok, Button::Cancel},
-         {warning, connection},
-         {"state 2->1", "state 1->3", "state 3->1"},
-         1},
-        {"exchange running", 3, {}, {busy}, {}, 3},
-        {"exchange required", 1, {Button::Cancel}, {connection}, {"state 1->3", "state 3->1"}, 1},
-        {"idle", 0, {Button::Cancel}, {connection}, {"state 0->3", "state 3->0"}, 0},
+        {.Name = "offline exchange kept",
+         .State = TSyncState::AwaitingAnswer,
+         .Answers = {Button::Cancel},
+         .Calls = {warning},
+         .FinalState = TSyncState::AwaitingAnswer},
+        {.Name = "offline exchange abandoned, online at once",
+         .State = TSyncState::AwaitingAnswer,
+         .Answers = {Button::Ok, Button::Cancel},
+         .Calls = {warning, connection},
+         .Events = {"state 2->1", "state 1->3", "state 3->1"}},
+        {.Name = "exchange running",
+         .State = TSyncState::Running,
+         .Calls = {busy},
+         .FinalState = TSyncState::Running},
+        {.Name = "exchange required",
+         .State = TSyncState::Required,
+         .Answers = {Button::Cancel},
+         .Calls = {connection},
+         .Events = {"state 1->3", "state 3->1"}},
+        {.Name = "idle",
+         .State = TSyncState::Idle,
+         .Answers = {Button::Cancel},
+         .Calls = {connection},
+         .Events = {"state 0->3", "state 3->0"},
+         .FinalState = TSyncState::Idle},
     };
     SetPlain("SyncURL", ClosedUrl());
     for (const Case &c : cases) {
@@ -268,30 +231,66 @@ TEST_F(AppSupportTest, FailedPostAsksTheUserButSendsTheTimerStraightToTheWizard)
     }
 }
 
-TEST_F(AppSupportTest, DeliveredUpdatesAreInstalledBeforeTheStateClearsAndNotifiedOnce) {
-    SetPlain("ApplicationVersion", "1.0");
-    const std::vector<std::string> packages = {Package("1.0", "1.1"), Package("1.1", "1.2")};
-    LoopbackPeer peer([&](const std::string &request) { return UpdateAnswer(request, packages); });
-    SetPlain("SyncURL", peer.Url());
-    TAppSupportSystem &support = Start();
-    support.RequireSync();
-    Events.Lines.clear();
+// What the settings hold when a notification arrives.
+struct NotifySnapshot {
+    std::vector<std::string> ApplicationIds;
+    void OnNotify(TFEvent *) {
+        ApplicationIds.push_back(TAppConfig::Instance().ReadString("ApplicationId", "", true));
+    }
+};
 
-    support.StartSync(true);
-    ASSERT_TRUE(WaitForExchange(support));
+TEST_F(AppSupportTest, DeliveredUpdatesAreInstalledAfterTheAnswerIsStoredAndNotifiedOnce) {
+    struct Case {
+        const char *Name;
+        std::vector<std::string> Packages;
+        std::vector<std::string> Notes; // the notifications, in order
+        std::size_t Left;               // packages left in "updates/" for the next try
+    };
+    const Case cases[] = {
+        {"two packages",
+         {Package("1.0", "1.1"), Package("1.1", "1.2")},
+         {TAppSupportSystem::UpdatedText() + "1.2"},
+         0},
+        // A failing installation is reported as one, not as a failure of the update section.
+        {"script fails",
+         {Package("1.0", "1.1", 3)},
+         {TAppSupportSystem::InstallErrorText(), TAppSupportSystem::UpdatedText() + "1.0"},
+         1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        SetPlain("ApplicationVersion", "1.0");
+        SetSecure("ApplicationId", "-1");
+        LoopbackPeer peer(
+            [&](const std::string &request) { return UpdateAnswer(request, c.Packages); });
+        SetPlain("SyncURL", peer.Url());
+        TAppSupportSystem &support = Restart();
+        NotifySnapshot snapshot;
+        support.DeclareEvent(evNotify, &NotifySnapshot::OnNotify, &snapshot);
+        support.RequireSync();
+        Events.Lines.clear();
 
-    EXPECT_EQ(Events.Lines, (std::vector<std::string>{
-                                "state 1->3", "notify " + TAppSupportSystem::UpdatedText() + "1.2",
-                                "state 3->0"}));
-    EXPECT_TRUE(packagekit::ListDir(AppDir.AppPath() + "updates").empty());
-    ASSERT_EQ(peer.Requests().size(), 1u);
-    EXPECT_EQ(SyncTest::HeaderOf(peer.Requests()[0], "appName"), "velmora_1_1");
-    EXPECT_TRUE(Ui.Calls.empty());
+        support.StartSync(true);
+        ASSERT_TRUE(WaitForExchange(support));
+
+        std::vector<std::string> expected = {"state 1->3"};
+        for (const std::string &note : c.Notes)
+            expected.push_back("notify " + note);
+        expected.push_back("state 3->0");
+        EXPECT_EQ(Events.Lines, expected);
+        // Installed once the answer's bookkeeping was stored.
+        EXPECT_EQ(snapshot.ApplicationIds, std::vector<std::string>(c.Notes.size(), "77"));
+        EXPECT_EQ(packagekit::ListDir(AppDir.AppPath() + "updates").size(), c.Left);
+        ASSERT_EQ(peer.Requests().size(), 1u);
+        EXPECT_EQ(SyncTest::HeaderOf(peer.Requests()[0], "appName"), "velmora_1_1");
+        EXPECT_TRUE(Ui.Calls.empty());
+        support.ForgetSubscriber(&snapshot);
+    }
 }
 
 TEST_F(AppSupportTest, InstallerFailureAndServerRefusalBecomeNotifications) {
     SetPlain("ApplicationVersion", "1.0");
-    TAppSupportSystem &support = Start();
+    TAppSupportSystem &support = Support();
     Events.Lines.clear();
 
     // A package whose script fails: one fixed notification, then the version all the same.
@@ -299,8 +298,7 @@ TEST_F(AppSupportTest, InstallerFailureAndServerRefusalBecomeNotifications) {
     packagekit::WriteZip(AppDir.AppPath() + "updates/bad.zip",
                          {{"mess.dat", packagekit::MessDat("1", "1.0", "1.1")},
                           {"todo.bat", packagekit::TodoScript(3)}});
-    TAppUpdateEvent delivered(evData, 1);
-    support.OnUpdatesReceived(&delivered);
+    support.InstallUpdates();
     EXPECT_EQ(Events.Lines,
               (std::vector<std::string>{"notify " + TAppSupportSystem::InstallErrorText(),
                                         "notify " + TAppSupportSystem::UpdatedText() + "1.0"}));
@@ -319,9 +317,9 @@ TEST_F(AppSupportTest, TimerChecksFirstSoonThenEveryPeriodAndOnlyWhenAnExchangeI
         return UpdateAnswer(request, {});
     });
     SetPlain("SyncURL", peer.Url());
-    TAppSupportSystem::SetTimerIntervals(30, 120);
+    Timings = {30, 120};
     SetSecure("LastSMState", "1");
-    TAppSupportSystem &support = Start();
+    TAppSupportSystem &support = Support();
     EXPECT_EQ(support.GetTimer()->interval(), 30);
 
     ASSERT_TRUE(
@@ -347,8 +345,8 @@ TEST_F(AppSupportTest, TimerIsStoppedDuringItsCheckAndStartsNothingWhileOurDialo
     SetPlain("SyncURL", peer.Url());
     SetSecure("UserInfoEntered", "false");
     SetSecure("LastSMState", "1");
-    TAppSupportSystem::SetTimerIntervals(20, 20);
-    TAppSupportSystem &support = Start();
+    Timings = {20, 20};
+    TAppSupportSystem &support = Support();
 
     // The timer's own check asks for the contact data; while that form is open the timer is
     // stopped, and ticks of the event loop inside the form start nothing.
@@ -367,7 +365,7 @@ TEST_F(AppSupportTest, TimerIsStoppedDuringItsCheckAndStartsNothingWhileOurDialo
     Ui.OnUserInfoForm = nullptr;
     SetSecure("UserInfoEntered", "true");
     {
-        TAppSupportSystem::DialogOpen open;
+        TAppSupportSystem::DialogOpen open(support);
         RunFor(200);
         support.OnTimer();
     }
@@ -381,7 +379,7 @@ TEST_F(AppSupportTest, TimerIsStoppedDuringItsCheckAndStartsNothingWhileOurDialo
 TEST_F(AppSupportTest, EndingDuringAnOnlineExchangeAbortsItAndLeavesItRequiredForTheNextStart) {
     SilentPeer peer;
     SetPlain("SyncURL", peer.Url());
-    TAppSupportSystem &support = Start();
+    TAppSupportSystem &support = Support();
     support.RequireSync();
     support.StartSync(true);
     ASSERT_EQ(support.GetState(), 3);

@@ -1,7 +1,6 @@
 #include "support/SyncTestKit.h"
 
 #include "common/TAppConfig.h"
-#include "sync/TSyncData.h"
 #include "transport/THTTPThread.h"
 
 #include <QCoreApplication>
@@ -122,13 +121,14 @@ TEST_F(SyncTest, FullOnlineExchangeStoresUpdatesAndBookkeeping) {
 
 struct OnlineCase {
     const char *Name;
-    // The answer to a request with the given time stamp.
-    std::function<std::string(const std::string &stamp)> Answer;
+    // The answer to a request with the given time stamp; none: the post fails.
+    std::function<std::string(const std::string &stamp)> Answer = nullptr;
     std::vector<std::string> Events; // after "state 1->3"; starts of the lines, UTF-8
-    int State;
-    const char *ApplicationId;
-    const char *LastSuccessSessionId;
-    const char *Logged; // a text the log must hold, or nullptr
+    // Where the exchange ends: by default back where it started, the stored values untouched.
+    int State = 1;
+    const char *ApplicationId = "7";
+    const char *LastSuccessSessionId = "3";
+    const char *Logged = nullptr; // a text the log must hold
     bool ThrowingListener = false;
     bool TempIsAFile = false; // "temp" cannot be made a folder: the request cannot be written
 };
@@ -191,74 +191,55 @@ TEST_P(OnlineOutcomeTest, EndsInItsStateWithTheExchangeFilesRemoved) {
 INSTANTIATE_TEST_SUITE_P(
     Outcomes, OnlineOutcomeTest,
     ::testing::Values(
-        OnlineCase{"Refused",
-                   [](const std::string &stamp) {
-                       return MakePacket(AnswerXml("false", stamp, "9", "42", "",
-                                                   Refs("Сервер на обслуживании")));
-                   },
-                   {"error 1 Сервер на обслуживании", "state 3->1"},
-                   1,
-                   "7",
-                   "3",
-                   nullptr},
-        OnlineCase{"AnswerToAnOlderRequest",
-                   [](const std::string &stamp) {
-                       return Accepted(std::to_string(std::stoll(stamp) - 1), "9", "");
-                   },
-                   {std::string("error 0 ") + kSequenceError, "state 3->1"},
-                   1,
-                   "7",
-                   "3",
-                   nullptr},
-        OnlineCase{"Unreadable",
-                   [](const std::string &) { return std::string("<html>busy"); },
-                   {std::string("network 2 ") + kReadError, "state 3->1"},
-                   1,
-                   "7",
-                   "3",
-                   kReadError},
-        OnlineCase{"UnknownAndFailedSections",
-                   [](const std::string &stamp) {
-                       return Accepted(stamp, "9", kUnknownAndFailedSections);
-                   },
-                   {"notify NewsModule : ", "notify ApplicationUpdateModule : ", "state 3->0"},
-                   0,
-                   "42",
-                   "9",
-                   "NewsModule : "},
-        OnlineCase{"SessionIdNotANumber",
-                   [](const std::string &stamp) { return Accepted(stamp, "abc", ""); },
-                   {"state 3->0"},
-                   0,
-                   "42",
-                   "3",
-                   "без номера сеанса"},
-        OnlineCase{"PostFailed",
-                   nullptr,
-                   {"network 0 THTTPThread::Execute", "state 3->1"},
-                   1,
-                   "7",
-                   "3",
-                   "THTTPThread::Execute"},
-        OnlineCase{"ListenerThrows",
-                   [](const std::string &stamp) {
-                       return Accepted(stamp, "9", kUnknownAndFailedSections);
-                   },
-                   {"notify NewsModule : ", "state 3->1"},
-                   1,
-                   "7",
-                   "3",
-                   "listener failed",
-                   true},
-        OnlineCase{"RequestCannotBeWritten",
-                   nullptr,
-                   {"network 0 TSyncManager::SyncOnline", "state 3->1"},
-                   1,
-                   "7",
-                   "3",
-                   "TSyncManager::SyncOnline",
-                   false,
-                   true}),
+        OnlineCase{.Name = "Refused",
+                   .Answer =
+                       [](const std::string &stamp) {
+                           return MakePacket(AnswerXml("false", stamp, "9", "42", "",
+                                                       Refs("Сервер на обслуживании")));
+                       },
+                   .Events = {"error 1 Сервер на обслуживании", "state 3->1"}},
+        OnlineCase{.Name = "AnswerToAnOlderRequest",
+                   .Answer =
+                       [](const std::string &stamp) {
+                           return Accepted(std::to_string(std::stoll(stamp) - 1), "9", "");
+                       },
+                   .Events = {std::string("error 0 ") + kSequenceError, "state 3->1"}},
+        OnlineCase{.Name = "Unreadable",
+                   .Answer = [](const std::string &) { return std::string("<html>busy"); },
+                   .Events = {std::string("network 2 ") + kReadError, "state 3->1"},
+                   .Logged = kReadError},
+        OnlineCase{
+            .Name = "UnknownAndFailedSections",
+            .Answer =
+                [](const std::string &stamp) {
+                    return Accepted(stamp, "9", kUnknownAndFailedSections);
+                },
+            .Events = {"notify NewsModule : ", "notify ApplicationUpdateModule : ", "state 3->0"},
+            .State = 0,
+            .ApplicationId = "42",
+            .LastSuccessSessionId = "9",
+            .Logged = "NewsModule : "},
+        OnlineCase{.Name = "SessionIdNotANumber",
+                   .Answer = [](const std::string &stamp) { return Accepted(stamp, "abc", ""); },
+                   .Events = {"state 3->0"},
+                   .State = 0,
+                   .ApplicationId = "42",
+                   .Logged = "без номера сеанса"},
+        OnlineCase{.Name = "PostFailed",
+                   .Events = {"network 0 THTTPThread::Execute", "state 3->1"},
+                   .Logged = "THTTPThread::Execute"},
+        OnlineCase{.Name = "ListenerThrows",
+                   .Answer =
+                       [](const std::string &stamp) {
+                           return Accepted(stamp, "9", kUnknownAndFailedSections);
+                       },
+                   .Events = {"notify NewsModule : ", "state 3->1"},
+                   .Logged = "listener failed",
+                   .ThrowingListener = true},
+        OnlineCase{.Name = "RequestCannotBeWritten",
+                   .Events = {"network 0 TSyncManager::SyncOnline", "state 3->1"},
+                   .Logged = "TSyncManager::SyncOnline",
+                   .TempIsAFile = true}),
     [](const auto &info) { return std::string(info.param.Name); });
 
 // The support system derives from the manager and takes part in the failure handling.
@@ -271,10 +252,9 @@ public:
         Seen.push_back("after " + std::to_string(GetState()));
     }
     std::vector<std::string> Seen;
-    THTTPThread *Worker() const { return Thread; }
 };
 
-TEST_F(AppDirTest, AFailedPostReachesTheDerivedErrorHandling) {
+TEST_F(InstallationTest, AFailedPostReachesTheDerivedErrorHandling) {
     TAppConfig::Instance().WriteString("SyncURL", ClosedUrl(), false);
     TAppConfig::Instance().WriteString("LastSMState", "2", true);
     ExtendedManager manager("velmora_1_1");
@@ -284,7 +264,7 @@ TEST_F(AppDirTest, AFailedPostReachesTheDerivedErrorHandling) {
     EXPECT_EQ(manager.GetState(), 2);
 }
 
-TEST_F(AppDirTest, AManagerGoneDuringAnExchangeIsNotCalledBackAndTheNextStartResumes) {
+TEST_F(InstallationTest, AManagerGoneDuringAnExchangeIsNotCalledBackAndTheNextStartResumes) {
     LoopbackPeer peer([](const std::string &request) {
         return MakePacket(
             AnswerXml("true", SyncTest::HeaderOf(request, "sessionTimeStamp"), "1", "1", ""));
@@ -294,8 +274,8 @@ TEST_F(AppDirTest, AManagerGoneDuringAnExchangeIsNotCalledBackAndTheNextStartRes
     {
         ExtendedManager manager("velmora_1_1");
         manager.SyncOnline();
-        ASSERT_NE(manager.Worker(), nullptr);
-        QObject::connect(manager.Worker(), &QObject::destroyed, [&] { workerGone = true; });
+        ASSERT_NE(manager.RunningWorker(), nullptr);
+        QObject::connect(manager.RunningWorker(), &QObject::destroyed, [&] { workerGone = true; });
     }
     QDeadlineTimer deadline(30000);
     while (!workerGone && !deadline.hasExpired()) {

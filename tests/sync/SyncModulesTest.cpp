@@ -1,7 +1,7 @@
 #include "support/SyncTestKit.h"
 
 #include "common/TAppConfig.h"
-#include "sync/TSyncData.h"
+#include "packet/TSyncRequest.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
         CredentialsCase{"Empty", "", ""}),
     [](const auto &info) { return std::string(info.param.Name); });
 
-class ErrorReportTest : public AppDirTest,
+class ErrorReportTest : public InstallationTest,
                         public ::testing::WithParamInterface<bool /* log present */> {};
 
 TEST_P(ErrorReportTest, AttachesTheLogAndTheSettingsWithoutProxyCredentials) {
@@ -57,9 +57,9 @@ TEST_P(ErrorReportTest, AttachesTheLogAndTheSettingsWithoutProxyCredentials) {
 
     TErrorReportModule module;
     {
-        TSyncData request;
+        TSyncRequest request;
         module.FillRequest(request.AddModuleSection(module.GetName()), request);
-        request.WriteToFile(Path("request.out"));
+        request.WriteToFile(Path("request.out"), TPacketText::Utf8);
     }
     module.RequestFinished();
 
@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(Log, ErrorReportTest, ::testing::Bool());
 
 // --- user information ------------------------------------------------------------------------
 
-TEST_F(AppDirTest, UserInfoIsActiveOnlyWhenEnteredAndNotYetAccepted) {
+TEST_F(InstallationTest, UserInfoIsActiveOnlyWhenEnteredAndNotYetAccepted) {
     struct Case {
         const char *Entered;
         const char *Sended;

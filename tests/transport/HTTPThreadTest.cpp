@@ -32,8 +32,12 @@ struct Outcome {
     int Terminations = 0;
     bool OnMainThread = false;
     bool Deleted = false;
-    std::unique_ptr<THTTPDataEvent> Data;
-    std::unique_ptr<TNetworkErrorEvent> Error;
+    std::optional<THTTPResult> Result;
+
+    bool Succeeded() const { return Result && !Result->Failure; }
+    std::string FailureText() const {
+        return Result && Result->Failure ? *Result->Failure : std::string();
+    }
 };
 
 // Sets an environment variable for the life of the object.
@@ -82,8 +86,7 @@ protected:
             ++outcome.Terminations;
             outcome.OnMainThread =
                 QThread::currentThread() == QCoreApplication::instance()->thread();
-            outcome.Data = std::move(done->DataEvent);
-            outcome.Error = std::move(done->ErrorEvent);
+            outcome.Result = done->Result;
         };
         QTimer::singleShot(60000, &loop, &QEventLoop::quit);
         thread->SendPacket(Request, Response, url);
@@ -96,7 +99,7 @@ protected:
         }
         EXPECT_EQ(outcome.Terminations, 1);
         EXPECT_TRUE(outcome.OnMainThread);
-        EXPECT_NE(outcome.Data == nullptr, outcome.Error == nullptr) << "exactly one result";
+        EXPECT_TRUE(outcome.Result.has_value()) << "one result";
         return outcome;
     }
 
@@ -106,10 +109,9 @@ protected:
 
     // The failure text must be the framed message and be in the log.
     void ExpectFailure(const Outcome &outcome, const std::string &inner) {
-        ASSERT_NE(outcome.Error, nullptr);
-        EXPECT_EQ(outcome.Error->Name, evNetworkError);
-        EXPECT_EQ(outcome.Error->Code, 0);
-        const std::string &message = outcome.Error->Message;
+        ASSERT_TRUE(outcome.Result && outcome.Result->Failure);
+        EXPECT_EQ(outcome.Result->ResponseFile, "");
+        const std::string &message = *outcome.Result->Failure;
         EXPECT_EQ(message.rfind(Frame(), 0), 0u) << message;
         EXPECT_EQ(message.back(), ')') << message;
         EXPECT_GT(message.size(), Frame().size() + 1) << "the failure names its cause";
@@ -142,8 +144,8 @@ TEST_F(HTTPThreadTest, PostsTheFileAsOnePartAndStoresTheAnswerByteForByte) {
     bool finishedSeenAlive = false;
     std::string probeFailure = "the handler did not run";
     QObject::connect(probe, &QThread::finished, probe, [&] {
-        finishedSeenAlive = probe->DataEvent != nullptr;
-        probeFailure = probe->ErrorEvent ? probe->ErrorEvent->Message : "";
+        finishedSeenAlive = probe->Result && !probe->Result->Failure;
+        probeFailure = probe->Result && probe->Result->Failure ? *probe->Result->Failure : "";
     });
     QEventLoop loop;
     QObject::connect(probe, &QObject::destroyed, &loop, &QEventLoop::quit);
@@ -154,9 +156,8 @@ TEST_F(HTTPThreadTest, PostsTheFileAsOnePartAndStoresTheAnswerByteForByte) {
     parts.clear();
 
     const Outcome outcome = Run(peer.Url("/sync"));
-    ASSERT_NE(outcome.Data, nullptr) << (outcome.Error ? outcome.Error->Message : "");
-    EXPECT_EQ(outcome.Data->Name, evData);
-    EXPECT_EQ(outcome.Data->FileName, Response);
+    ASSERT_TRUE(outcome.Succeeded()) << outcome.FailureText();
+    EXPECT_EQ(outcome.Result->ResponseFile, Response);
     EXPECT_TRUE(ReadBytes(Response) == answer);
 
     std::lock_guard<std::mutex> lock(mutex);
@@ -183,7 +184,7 @@ TEST_F(HTTPThreadTest, CyrillicPathsAreFoundOnDiskAndTheNameTravelsInCodePage125
     Response = Path(Cp("ответ.in"));
     WriteBytes(Request, "packet bytes");
     const Outcome outcome = Run(peer.Url("/sync"));
-    ASSERT_NE(outcome.Data, nullptr) << (outcome.Error ? outcome.Error->Message : "");
+    ASSERT_TRUE(outcome.Succeeded()) << outcome.FailureText();
     EXPECT_EQ(ReadBytes(Response), "ok");
     std::lock_guard<std::mutex> lock(mutex);
     EXPECT_EQ(filename, Cp("пакет.out"));
@@ -291,7 +292,7 @@ TEST_F(HTTPThreadTest, ProxyGetsTheAbsoluteRequestAndCredentialsOnlyWithUseAuth)
         parameters->User = "nurse";
         parameters->Password = "se:cret";
         const Outcome outcome = Run(origin, std::move(parameters));
-        ASSERT_NE(outcome.Data, nullptr) << (outcome.Error ? outcome.Error->Message : "");
+        ASSERT_TRUE(outcome.Succeeded()) << outcome.FailureText();
         EXPECT_EQ(ReadBytes(Response), "via proxy");
         std::lock_guard<std::mutex> lock(mutex);
         EXPECT_EQ(target, origin);
@@ -326,7 +327,7 @@ TEST_F(HTTPThreadTest, ProxyVariablesOfTheEnvironmentDoNotDivertADirectPost) {
     ScopedEnv d("ALL_PROXY", dead.c_str());
     ScopedEnv e("all_proxy", dead.c_str());
     const Outcome outcome = Run(peer.Url("/sync"));
-    ASSERT_NE(outcome.Data, nullptr) << (outcome.Error ? outcome.Error->Message : "");
+    ASSERT_TRUE(outcome.Succeeded()) << outcome.FailureText();
     EXPECT_EQ(ReadBytes(Response), "direct");
 }
 

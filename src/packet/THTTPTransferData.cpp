@@ -1,19 +1,18 @@
-#include "transport/THTTPTransferData.h"
+#include "packet/THTTPTransferData.h"
 
 #include "common/Cp1251.h"
 #include "common/CyrillicRefs.h"
 #include "common/Exceptions.h"
 #include "common/FileUtils.h"
-#include "common/LogUtils.h"
 #include "common/TSecureFileStream.h"
 #include "common/TXOREncryptor.h"
+#include "packet/Decimal.h"
+#include "packet/SyncProtocol.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
-#include <cctype>
-#include <charconv>
 #include <limits>
 
 const char TransferKey[] = "7720193+816=!}{#=^[~!}{*>ZQWXRTPBMYGN;UAQIPZYRA=?{]W{M=^%~[PYZXW UVR ";
@@ -25,37 +24,8 @@ namespace {
 constexpr int64_t kCopyChunk = 1 << 20;
 constexpr int64_t kMaxPosition = std::numeric_limits<int32_t>::max();
 
-std::string Cp(const char *utf8) {
-    return ToCp1251(QString::fromUtf8(utf8));
-}
-
 std::string Key() {
     return std::string(TransferKey, sizeof(TransferKey) - 1);
-}
-
-[[noreturn]] void Fail(const std::string &message, bool log) {
-    if (log)
-        WriteLog(2, message);
-    throw Exception(message);
-}
-
-// The packet's numbers are plain decimal integers: digits, a minus sign at most, nothing else
-// (no blanks, no "+", no hexadecimal), within 32 bits. The message is the one of the settings'
-// integer conversion, so both read alike in the log.
-int32_t DecimalToInt(const std::string &text) {
-    int32_t value = 0;
-    const char *first = text.data();
-    const char *last = text.data() + text.size();
-    const bool shapeOk =
-        !text.empty() &&
-        (std::isdigit(static_cast<unsigned char>(text[0])) ||
-         (text[0] == '-' && text.size() > 1 && std::isdigit(static_cast<unsigned char>(text[1]))));
-    if (shapeOk) {
-        auto [end, error] = std::from_chars(first, last, value);
-        if (error == std::errc() && end == last)
-            return value;
-    }
-    throw EConvertError("'" + text + "' is not a valid integer value");
 }
 
 bool IsPathSeparator(char c) {
@@ -93,17 +63,72 @@ void WriteAll(TFileStream &stream, const char *data, int64_t count) {
 // A source that ends early is an error: the packet's sizes would no longer describe its bytes.
 void CopyBytes(TFileStream &source, int64_t offset, int64_t count, TFileStream &target) {
     if (source.Seek(offset, TSeekOrigin::soBeginning) != offset)
-        throw Exception(Cp("Ошибка чтения файла \"") + source.FileName() + "\"");
+        throw Exception(Utf8ToCp1251("Ошибка чтения файла \"") + source.FileName() + "\"");
     std::vector<char> buffer(static_cast<std::size_t>(std::min(count, kCopyChunk)));
     while (count > 0) {
         const int64_t want = std::min<int64_t>(count, static_cast<int64_t>(buffer.size()));
         const int64_t got = source.Read(buffer.data(), want);
         if (got <= 0)
-            throw Exception(Cp("Ошибка чтения файла \"") + source.FileName() +
-                            Cp("\": файл короче, чем указано в пакете"));
+            throw Exception(Utf8ToCp1251("Ошибка чтения файла \"") + source.FileName() +
+                            Utf8ToCp1251("\": файл короче, чем указано в пакете"));
         WriteAll(target, buffer.data(), got);
         count -= got;
     }
+}
+
+// The printed document (code page 1251) as the XML block's bytes in the given text form.
+std::string EncodeXml(const std::string &printed, TPacketText text) {
+    if (text == TPacketText::Cp1251Refs)
+        return EncodeCyrillicRefs(printed);
+    const QByteArray utf8 = FromCp1251(printed).toUtf8();
+    return std::string(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+}
+
+bool IsAscii(const char *text) {
+    for (; *text; ++text)
+        if (static_cast<unsigned char>(*text) >= 0x80)
+            return false;
+    return true;
+}
+
+std::string Utf8TextToCp1251(const char *text) {
+    return ToCp1251(QString::fromUtf8(text));
+}
+
+// Turns every name and value of a document parsed from UTF-8 into code page 1251. A walker, not a
+// recursion: a hostile document may nest deeper than the stack.
+class ToCp1251Walker : public pugi::xml_tree_walker {
+public:
+    bool for_each(pugi::xml_node &node) override {
+        if (!IsAscii(node.name()))
+            node.set_name(Utf8TextToCp1251(node.name()).c_str());
+        if (!IsAscii(node.value()))
+            node.set_value(Utf8TextToCp1251(node.value()).c_str());
+        for (pugi::xml_attribute attribute : node.attributes()) {
+            if (!IsAscii(attribute.name()))
+                attribute.set_name(Utf8TextToCp1251(attribute.name()).c_str());
+            if (!IsAscii(attribute.value()))
+                attribute.set_value(Utf8TextToCp1251(attribute.value()).c_str());
+        }
+        return true;
+    }
+};
+
+// Parses the XML block's bytes in the given text form into document (code page 1251).
+void LoadXml(pugi::xml_document &document, const std::string &xml, TPacketText text) {
+    if (text == TPacketText::Cp1251Refs) {
+        // 8-bit text: Cyrillic arrives as references, and the bytes are not decoded as UTF-8
+        // (encoding_utf8 in pugixml's char mode copies them unchanged).
+        const std::string decoded = DecodeCyrillicRefs(xml);
+        document.load_buffer(decoded.data(), decoded.size(), pugi::parse_default,
+                             pugi::encoding_utf8);
+        return;
+    }
+    // UTF-8: parsed as it stands, so that character references of any letter become UTF-8 as
+    // well, then every text is taken into the code page.
+    document.load_buffer(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_utf8);
+    ToCp1251Walker walker;
+    document.traverse(walker);
 }
 
 } // namespace
@@ -124,12 +149,30 @@ THTTPTransferData::~THTTPTransferData() = default;
 bool THTTPTransferData::AddFile(pugi::xml_node parent, const std::string &path) {
     if (!FileExists(path))
         return false;
-    pugi::xml_node file = parent.append_child("file");
-    file.append_attribute("name").set_value(ExtractFileName(path).c_str());
+    pugi::xml_node file = parent.append_child(SyncProtocol::FileElement);
+    file.append_attribute(SyncProtocol::NameAttribute).set_value(ExtractFileName(path).c_str());
     const std::string directory = ExtractFilePath(path);
     if (!directory.empty())
-        file.append_attribute("path").set_value(directory.c_str());
+        file.append_attribute(SyncProtocol::PathAttribute).set_value(directory.c_str());
     return true;
+}
+
+bool THTTPTransferData::AttachFile(pugi::xml_node parent, const std::string &source,
+                                   const std::string &name) {
+    if (!FileExists(source))
+        return false;
+    pugi::xml_node file = parent.append_child(SyncProtocol::FileElement);
+    file.append_attribute(SyncProtocol::NameAttribute).set_value(name.c_str());
+    sources_[file.internal_object()] = source;
+    return true;
+}
+
+std::string THTTPTransferData::SourceOf(const pugi::xml_node &element) const {
+    const auto attached = sources_.find(element.internal_object());
+    if (attached != sources_.end())
+        return attached->second;
+    return std::string(element.attribute(SyncProtocol::PathAttribute).value()) +
+           element.attribute(SyncProtocol::NameAttribute).value();
 }
 
 int THTTPTransferData::AddFiles(pugi::xml_node parent, int count,
@@ -144,16 +187,16 @@ int THTTPTransferData::AddFiles(pugi::xml_node parent, int count,
 
 void THTTPTransferData::PrepareFileTable() {
     Files.clear();
-    find_nodes_by_name_walker walker("file");
+    find_nodes_by_name_walker walker(SyncProtocol::FileElement);
     Document.traverse(walker);
     int64_t offset = 0;
     int32_t id = 0;
     for (pugi::xml_node &element : walker.Nodes) {
         // A document is written once; stale numbering would duplicate the attributes.
-        for (const char *name : {"size", "offset", "id"})
+        for (const char *name : {SyncProtocol::SizeAttribute, SyncProtocol::OffsetAttribute,
+                                 SyncProtocol::IdAttribute})
             element.remove_attribute(name);
-        const std::string path =
-            std::string(element.attribute("path").value()) + element.attribute("name").value();
+        const std::string path = SourceOf(element);
         if (!FileExists(path))
             continue;
         auto stream = std::make_shared<TFileStream>(path, fmOpenRead | fmShareDenyNone);
@@ -161,27 +204,31 @@ void THTTPTransferData::PrepareFileTable() {
         // The packet describes sizes and positions in 32 bits; a larger file would be written
         // with a wrapped size that no reader can follow.
         if (size > kMaxPosition)
-            throw Exception(Cp("THTTPTransferData::PrepareFileTable. Файл \"") + path +
-                            Cp("\" слишком велик для пакета: ") + std::to_string(size) +
-                            Cp(" байт, допустимо не более ") + std::to_string(kMaxPosition));
+            throw Exception(Utf8ToCp1251("THTTPTransferData::PrepareFileTable. Файл \"") + path +
+                            Utf8ToCp1251("\" слишком велик для пакета: ") + std::to_string(size) +
+                            Utf8ToCp1251(" байт, допустимо не более ") +
+                            std::to_string(kMaxPosition));
         if (offset + size > kMaxPosition)
-            throw Exception(Cp("THTTPTransferData::PrepareFileTable. Вложенные файлы не "
-                               "помещаются в пакет: вместе с \"") +
-                            path + Cp("\" они занимают ") + std::to_string(offset + size) +
-                            Cp(" байт, допустимо не более ") + std::to_string(kMaxPosition));
+            throw Exception(
+                Utf8ToCp1251("THTTPTransferData::PrepareFileTable. Вложенные файлы не "
+                             "помещаются в пакет: вместе с \"") +
+                path + Utf8ToCp1251("\" они занимают ") + std::to_string(offset + size) +
+                Utf8ToCp1251(" байт, допустимо не более ") + std::to_string(kMaxPosition));
         TFileData &data = Files[id];
         data.Offset = 0;
         data.Size = static_cast<int32_t>(size);
         data.Stream = std::move(stream);
-        element.append_attribute("size").set_value(std::to_string(size).c_str());
-        element.append_attribute("offset").set_value(std::to_string(offset).c_str());
-        element.append_attribute("id").set_value(std::to_string(id).c_str());
+        element.append_attribute(SyncProtocol::SizeAttribute)
+            .set_value(std::to_string(size).c_str());
+        element.append_attribute(SyncProtocol::OffsetAttribute)
+            .set_value(std::to_string(offset).c_str());
+        element.append_attribute(SyncProtocol::IdAttribute).set_value(std::to_string(id).c_str());
         offset += size;
         ++id;
     }
 }
 
-void THTTPTransferData::WriteToFile(const std::string &path) {
+void THTTPTransferData::WriteToFile(const std::string &path, TPacketText text) {
     FileName = path;
     bool created = false;
     try {
@@ -194,19 +241,22 @@ void THTTPTransferData::WriteToFile(const std::string &path) {
             xml_ansistring_writer writer(printed);
             Document.save(writer, "", pugi::format_indent | pugi::format_no_declaration,
                           pugi::encoding_auto);
-            const QByteArray xml = FromCp1251(printed).toUtf8();
+            const std::string xml = EncodeXml(printed, text);
 
-            const std::string header =
-                "Protocol-Version=1.0\nXML-Length=" + std::to_string(xml.size()) + "\n";
-            int64_t total = static_cast<int64_t>(header.size()) + xml.size();
+            const std::string header = std::string(SyncProtocol::ProtocolVersionKey) + "=" +
+                                       SyncProtocol::ProtocolVersion + "\n" +
+                                       SyncProtocol::XmlLengthKey + "=" +
+                                       std::to_string(xml.size()) + "\n";
+            int64_t total = static_cast<int64_t>(header.size() + xml.size());
             for (const auto &entry : Files)
                 total += entry.second.Size;
             if (total > kMaxPosition)
-                throw Exception(Cp("THTTPTransferData::WriteToFile. Пакет слишком велик: ") +
-                                std::to_string(total) + Cp(" байт, допустимо не более ") +
-                                std::to_string(kMaxPosition));
+                throw Exception(
+                    Utf8ToCp1251("THTTPTransferData::WriteToFile. Пакет слишком велик: ") +
+                    std::to_string(total) + Utf8ToCp1251(" байт, допустимо не более ") +
+                    std::to_string(kMaxPosition));
             WriteAll(stream, header.data(), static_cast<int64_t>(header.size()));
-            WriteAll(stream, xml.constData(), xml.size());
+            WriteAll(stream, xml.data(), static_cast<int64_t>(xml.size()));
         }
         if (!Files.empty()) {
             // The attached bytes follow plain, through a stream of their own.
@@ -223,7 +273,7 @@ void THTTPTransferData::WriteToFile(const std::string &path) {
     }
 }
 
-void THTTPTransferData::ReadFormFile(const std::string &path) {
+void THTTPTransferData::ReadFormFile(const std::string &path, TPacketText text) {
     FileName = path;
     TSecureFileStream<TXOREncryptor> stream(path, Key(), fmOpenRead | fmShareDenyNone);
 
@@ -238,15 +288,16 @@ void THTTPTransferData::ReadFormFile(const std::string &path) {
         }
     }
     if (end < 0)
-        Fail(Cp("THTTPTransferData::ReadFormFile. Не найден заголовок пакета данных"), true);
+        throw Exception(
+            Utf8ToCp1251("THTTPTransferData::ReadFormFile. Не найден заголовок пакета данных"));
     HeaderLength = static_cast<int32_t>(end + 1);
     ReadHeaderSection(std::string(head, static_cast<std::size_t>(end + 1)));
 
     // A length the file cannot hold is refused before anything is sized from it.
     if (XmlLength < 0 || int64_t(HeaderLength) + XmlLength > kMaxPosition)
-        Fail(Cp("THTTPTransferData::ReadFormFile. Недопустимая длина XML-блока: ") +
-                 std::to_string(XmlLength),
-             true);
+        throw Exception(
+            Utf8ToCp1251("THTTPTransferData::ReadFormFile. Недопустимая длина XML-блока: ") +
+            std::to_string(XmlLength));
     DataOffset = HeaderLength + XmlLength;
 
     const int64_t fileSize = stream.Size();
@@ -256,11 +307,8 @@ void THTTPTransferData::ReadFormFile(const std::string &path) {
     const int64_t read = std::max<int64_t>(stream.Read(xml.data(), present), 0);
     xml.resize(static_cast<std::size_t>(read));
 
-    // The answer is 8-bit text: Cyrillic arrives as references, and the bytes are not decoded
-    // as UTF-8 (encoding_utf8 in pugixml's char mode copies them unchanged). A damaged block
-    // leaves a partial document, which its reader finds lacking.
-    const std::string decoded = DecodeCyrillicRefs(xml);
-    Document.load_buffer(decoded.data(), decoded.size(), pugi::parse_default, pugi::encoding_utf8);
+    // A damaged block leaves a partial document, which its reader finds lacking.
+    LoadXml(Document, xml, text);
 
     LoadFileTable();
 }
@@ -278,10 +326,10 @@ void THTTPTransferData::ReadHeaderSection(const std::string &text) {
         if (e > 2) {
             const std::string key = rest.substr(0, e - 1);
             const std::string value = n > e + 1 ? rest.substr(e, n - e - 1) : std::string();
-            if (key == "Protocol-Version") {
+            if (key == SyncProtocol::ProtocolVersionKey) {
                 ProtocolVersion = value;
                 haveVersion = true;
-            } else if (key == "XML-Length") {
+            } else if (key == SyncProtocol::XmlLengthKey) {
                 XmlLength = DecimalToInt(value);
                 haveLength = true;
             }
@@ -292,12 +340,13 @@ void THTTPTransferData::ReadHeaderSection(const std::string &text) {
     }
     // Both lines must be there; a repeated line does not stand in for the missing one.
     if (!haveVersion || !haveLength)
-        Fail(Cp("THTTPTransferData::ReadHeaderSection. Ошибка чтения заголовка пакета"), true);
+        throw Exception(
+            Utf8ToCp1251("THTTPTransferData::ReadHeaderSection. Ошибка чтения заголовка пакета"));
 }
 
 void THTTPTransferData::LoadFileTable() {
     Files.clear();
-    find_nodes_by_name_walker walker("file");
+    find_nodes_by_name_walker walker(SyncProtocol::FileElement);
     Document.traverse(walker);
     if (walker.Nodes.empty())
         return;
@@ -311,22 +360,19 @@ void THTTPTransferData::LoadFileTable() {
     std::vector<Entry> entries;
     int64_t position = DataOffset;
     for (const pugi::xml_node &element : walker.Nodes) {
-        const int32_t size = DecimalToInt(element.attribute("size").value());
+        const int32_t size = DecimalToInt(element.attribute(SyncProtocol::SizeAttribute).value());
         int32_t id = 0;
-        try {
-            id = DecimalToInt(element.attribute("id").value());
-        } catch (const EConvertError &) {
+        if (!ParseDecimal(element.attribute(SyncProtocol::IdAttribute).value(), id))
             id = 0;
-        }
         // Sizes that the file does not hold would hand out truncated files later, and a
         // negative one would move the next file backwards: the packet is damaged.
         if (size < 0 || position + size > fileSize || position + size > kMaxPosition)
-            Fail(Cp("THTTPTransferData::LoadFileTable. Вложенный файл \"") +
-                     element.attribute("name").value() + "\" (id=" + std::to_string(id) +
-                     Cp(", размер ") + std::to_string(size) + Cp(", позиция ") +
-                     std::to_string(position) + Cp(") выходит за пределы пакета длиной ") +
-                     std::to_string(fileSize) + Cp(" байт"),
-                 true);
+            throw Exception(Utf8ToCp1251("THTTPTransferData::LoadFileTable. Вложенный файл \"") +
+                            element.attribute(SyncProtocol::NameAttribute).value() + "\" (id=" +
+                            std::to_string(id) + Utf8ToCp1251(", размер ") + std::to_string(size) +
+                            Utf8ToCp1251(", позиция ") + std::to_string(position) +
+                            Utf8ToCp1251(") выходит за пределы пакета длиной ") +
+                            std::to_string(fileSize) + Utf8ToCp1251(" байт"));
         entries.push_back({id, position, size});
         position += size;
     }

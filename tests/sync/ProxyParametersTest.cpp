@@ -1,4 +1,4 @@
-#include "transport/TProxyParameters.h"
+#include "sync/ProxySettings.h"
 
 #include "support/AppDirFixture.h"
 

@@ -1,6 +1,7 @@
-#include "transport/THTTPTransferData.h"
+#include "packet/THTTPTransferData.h"
 
-#include "support/AppDirFixture.h"
+#include "common/Cp1251.h"
+#include "common/Exceptions.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -8,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -37,6 +39,24 @@ bool Exists(const std::string &path) {
     return QFile::exists(FromCp1251(path));
 }
 
+std::string Cp(const char *utf8) {
+    return Utf8ToCp1251(utf8);
+}
+
+void WriteBytes(const std::string &path, const std::string &bytes) {
+    QFile file(FromCp1251(path));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(bytes.data(), qint64(bytes.size())), qint64(bytes.size()));
+}
+
+std::string ReadBytes(const std::string &path) {
+    QFile file(FromCp1251(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return "<missing>";
+    const QByteArray bytes = file.readAll();
+    return std::string(bytes.constData(), std::size_t(bytes.size()));
+}
+
 std::string Sha256(const std::string &bytes) {
     return QCryptographicHash::hash(QByteArrayView(bytes.data(), qsizetype(bytes.size())),
                                     QCryptographicHash::Sha256)
@@ -48,20 +68,27 @@ std::string Hex(const std::string &bytes) {
     return QByteArray(bytes.data(), qsizetype(bytes.size())).toHex().toStdString();
 }
 
-class PacketTest : public AppDirTest {
+// Packets in a scratch folder. The settings are never initialised in these tests (see main.cpp):
+// the packet needs none.
+class PacketTest : public ::testing::Test {
 protected:
-    std::string Log() { return Exists(Path("log.txt")) ? ReadBytes(Path("log.txt")) : ""; }
+    std::string Folder() const { return ToCp1251(Dir.path()) + "/"; }
+    std::string Path(const std::string &name) const { return Folder() + name; }
 
-    // Reads the bytes as a received packet and returns the failure's message ("" if none).
-    std::string ReadFailure(const std::string &bytes, THTTPTransferData &packet) {
+    // Reads the bytes as a received packet in the given text form and returns the failure's
+    // message ("" if none).
+    std::string ReadFailure(const std::string &bytes, THTTPTransferData &packet,
+                            TPacketText text = TPacketText::Cp1251Refs) {
         WriteBytes(Path("answer.in"), bytes);
         try {
-            packet.ReadFormFile(Path("answer.in"));
+            packet.ReadFormFile(Path("answer.in"), text);
         } catch (const Exception &error) {
             return error.what();
         }
         return "";
     }
+
+    QTemporaryDir Dir;
 };
 
 TEST_F(PacketTest, FixtureOfAnIndependentWriterReadsAsItsDescriptionSays) {
@@ -70,7 +97,7 @@ TEST_F(PacketTest, FixtureOfAnIndependentWriterReadsAsItsDescriptionSays) {
     const QJsonObject expected = QJsonDocument::fromJson(jsonFile.readAll()).object();
 
     THTTPTransferData packet;
-    packet.ReadFormFile(VELMORA_FIXTURES "/packets/answer.in");
+    packet.ReadFormFile(VELMORA_FIXTURES "/packets/answer.in", TPacketText::Cp1251Refs);
 
     const QJsonObject header = expected["header"].toObject();
     EXPECT_EQ(packet.ProtocolVersion, header["Protocol-Version"].toString().toStdString());
@@ -112,7 +139,7 @@ TEST_F(PacketTest, FixtureOfAnIndependentWriterReadsAsItsDescriptionSays) {
 }
 
 TEST_F(PacketTest, WrittenPacketMatchesTheFormatByteForByte) {
-    const std::string dir = TAppConfig::Instance().AppPath;
+    const std::string dir = Folder();
     WriteBytes(dir + "one.bin", "ABC");
     WriteBytes(dir + "three.bin", "defgh");
 
@@ -127,7 +154,7 @@ TEST_F(PacketTest, WrittenPacketMatchesTheFormatByteForByte) {
     gone.append_attribute("path").set_value(dir.c_str());
     ASSERT_TRUE(packet.AddFile(files, dir + "three.bin"));
 
-    packet.WriteToFile(Path("request.out"));
+    packet.WriteToFile(Path("request.out"), TPacketText::Utf8);
 
     const std::string xml = "<data>\n<text>hi</text>\n<files>\n"
                             "<file name=\"one.bin\" path=\"" +
@@ -150,7 +177,7 @@ TEST_F(PacketTest, WrittenPacketMatchesTheFormatByteForByte) {
 TEST_F(PacketTest, PacketWithoutFilesEndsWithItsXmlAndKeysTheXmlOnTheFilePosition) {
     THTTPTransferData packet;
     packet.Document.append_child("data").text().set("hello");
-    packet.WriteToFile(Path("request.out"));
+    packet.WriteToFile(Path("request.out"), TPacketText::Utf8);
 
     const std::string bytes = ReadBytes(Path("request.out"));
     // "XML-Length=19": a 35-byte header, so the first XML byte meets key byte 35.
@@ -159,27 +186,74 @@ TEST_F(PacketTest, PacketWithoutFilesEndsWithItsXmlAndKeysTheXmlOnTheFilePositio
     EXPECT_EQ(Scramble(bytes), "Protocol-Version=1.0\nXML-Length=19\n<data>hello</data>\n");
 }
 
-TEST_F(PacketTest, CyrillicTravelsAsUtf8OutAndArrivesFromReferences) {
-    THTTPTransferData request;
-    request.Document.append_child("m").text().set(Cp("Привет").c_str());
-    request.WriteToFile(Path("request.out"));
-    const std::string xml = "<m>Привет</m>\n"; // this source file is UTF-8
-    EXPECT_EQ(ReadBytes(Path("request.out")), MakePacket(Header(xml), xml));
-    EXPECT_EQ(xml.size(), std::string("<m>123456</m>\n").size() + 6);
+// The program writes UTF-8 and reads references; the server the other way round. Each form
+// writes its own bytes and reads its own bytes back into the same code page 1251 document, names
+// in attributes and attached files included.
+TEST_F(PacketTest, EachTextFormWritesItsBytesAndReadsThemBackIntoTheSameDocument) {
+    struct Case {
+        const char *Name;
+        TPacketText Text;
+        std::string Xml; // the XML block on the wire
+    };
+    const Case cases[] = {
+        {"UTF-8", TPacketText::Utf8,
+         "<data>\n<lpuName>Роддом №1, ёлка Ё</lpuName>\n<file name=\"отчёт.txt\" size=\"3\" "
+         "offset=\"0\" id=\"0\" />\n</data>\n"}, // this source file is UTF-8
+        {"code page 1251 with references", TPacketText::Cp1251Refs,
+         "<data>\n<lpuName>&#x420;&#x43E;&#x434;&#x434;&#x43E;&#x43C; \xB9"
+         "1, &#x451;&#x43B;&#x43A;&#x430; &#x401;</lpuName>\n<file name=\"&#x43E;&#x442;&#x447;"
+         "&#x451;&#x442;.txt\" size=\"3\" offset=\"0\" id=\"0\" />\n</data>\n"},
+    };
+    const std::string name = Cp("Роддом №1, ёлка Ё");
+    const std::string file = Cp("отчёт.txt");
+    WriteBytes(Path("report.bin"), "abc");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        THTTPTransferData sent;
+        pugi::xml_node root = sent.Document.append_child("data");
+        root.append_child("lpuName").text().set(name.c_str());
+        ASSERT_TRUE(sent.AttachFile(root, Path("report.bin"), file));
+        sent.WriteToFile(Path("packet.bin"), c.Text);
+        EXPECT_EQ(ReadBytes(Path("packet.bin")), MakePacket(Header(c.Xml), c.Xml, "abc"));
 
-    // A reference becomes the code page byte; raw UTF-8 is taken as two code page characters;
-    // references of other shapes are the parser's.
-    const std::string answer = "<d><a>&#x410;&#x43F;</a><b>А</b><c>&#x41;&#x2116;</c></d>";
-    THTTPTransferData packet;
-    ASSERT_EQ(ReadFailure(MakePacket(Header(answer), answer), packet), "");
-    const pugi::xml_node d = packet.Document.child("d");
-    EXPECT_EQ(std::string(d.child_value("a")), "\xC0\xEF");
-    EXPECT_EQ(std::string(d.child_value("b")), "\xD0\x90");
-    EXPECT_EQ(std::string(d.child_value("c")), "A\xE2\x84\x96");
+        THTTPTransferData received;
+        ASSERT_EQ(ReadFailure(ReadBytes(Path("packet.bin")), received, c.Text), "");
+        const pugi::xml_node data = received.Document.child("data");
+        EXPECT_EQ(Hex(data.child_value("lpuName")), Hex(name));
+        EXPECT_EQ(Hex(data.child("file").attribute("name").value()), Hex(file));
+        received.SaveFile(0, Path("report.out"));
+        EXPECT_EQ(ReadBytes(Path("report.out")), "abc");
+    }
+}
+
+// What arrives that the other end did not write itself: references the program reads only where
+// they are letters of the code page, raw UTF-8 as two characters; the server takes every
+// reference and every UTF-8 letter into the code page.
+TEST_F(PacketTest, ReceivedTextIsTakenIntoTheCodePageAsItsFormSays) {
+    struct Case {
+        TPacketText Text;
+        const char *Xml;
+        std::string A, B, C;
+    };
+    const Case cases[] = {
+        {TPacketText::Cp1251Refs, "<d><a>&#x410;&#x43F;</a><b>А</b><c>&#x41;&#x2116;</c></d>",
+         "\xC0\xEF", "\xD0\x90", "A\xE2\x84\x96"},
+        {TPacketText::Utf8, "<d><a>&#x410;&#x43F;</a><b>А</b><c>&#x41;&#x2116;</c></d>", "\xC0\xEF",
+         "\xC0", "A\xB9"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Text == TPacketText::Utf8 ? "UTF-8" : "references");
+        THTTPTransferData packet;
+        ASSERT_EQ(ReadFailure(MakePacket(Header(c.Xml), c.Xml), packet, c.Text), "");
+        const pugi::xml_node d = packet.Document.child("d");
+        EXPECT_EQ(Hex(d.child_value("a")), Hex(c.A));
+        EXPECT_EQ(Hex(d.child_value("b")), Hex(c.B));
+        EXPECT_EQ(Hex(d.child_value("c")), Hex(c.C));
+    }
 }
 
 TEST_F(PacketTest, AttachmentsSurviveTheRoundTripAndAreSplitOnlyOnRequest) {
-    const std::string dir = TAppConfig::Instance().AppPath;
+    const std::string dir = Folder();
     // Larger than the copy chunk and not a multiple of it; an empty file; a small one.
     std::string big(3 * 1024 * 1024 + 17, '\0');
     for (std::size_t i = 0; i < big.size(); ++i)
@@ -194,11 +268,11 @@ TEST_F(PacketTest, AttachmentsSurviveTheRoundTripAndAreSplitOnlyOnRequest) {
         EXPECT_EQ(request.AddFiles(root, 4, dir + "big.bin", dir + "missing.bin", dir + "empty.bin",
                                    (dir + "small.bin").c_str()),
                   3);
-        request.WriteToFile(Path("packet.bin"));
+        request.WriteToFile(Path("packet.bin"), TPacketText::Utf8);
     }
 
     THTTPTransferData packet;
-    packet.ReadFormFile(Path("packet.bin"));
+    packet.ReadFormFile(Path("packet.bin"), TPacketText::Cp1251Refs);
     EXPECT_EQ(packet.ProtocolVersion, "1.0");
     EXPECT_EQ(packet.DataOffset, packet.HeaderLength + packet.XmlLength);
     ASSERT_EQ(packet.Files.size(), 3u);
@@ -253,7 +327,6 @@ struct ReadCase {
     std::string bytes;
     std::string message; // exact, or the beginning when prefix is true
     bool prefix;
-    bool logged;
 };
 
 TEST_F(PacketTest, DamagedPacketsFailWithAClearMessage) {
@@ -267,46 +340,46 @@ TEST_F(PacketTest, DamagedPacketsFailWithAClearMessage) {
         return MakePacket(Header(xml), xml, data);
     };
     const std::vector<ReadCase> cases = {
-        {"one header line", Scramble(pv + "XML-Length=5"), noHeader, false, true},
+        {"one header line", Scramble(pv + "XML-Length=5"), noHeader, false},
         {"second line feed after 50 bytes",
-         Scramble(pv + "Padding=" + std::string(30, 'x') + "\nXML-Length=0\n"), noHeader, false,
-         true},
-        {"shorter than a header", Scramble("Prot"), noHeader, false, true},
-        {"empty file", "", noHeader, false, true},
+         Scramble(pv + "Padding=" + std::string(30, 'x') + "\nXML-Length=0\n"), noHeader, false},
+        {"shorter than a header", Scramble("Prot"), noHeader, false},
+        {"empty file", "", noHeader, false},
         {"CR LF line ends", Scramble("Protocol-Version=1.0\r\nXML-Length=4\r\n<a/>"),
-         "'4\r' is not a valid integer value", false, false},
-        {"no version line", Scramble("Version=1.0\nXML-Length=4\n<a/>"), badHeader, false, true},
-        {"version line twice", Scramble(pv + pv + "<a/>"), badHeader, false, true},
+         "'4\r' is not a valid integer value", false},
+        {"no version line", Scramble("Version=1.0\nXML-Length=4\n<a/>"), badHeader, false},
+        {"version line twice", Scramble(pv + pv + "<a/>"), badHeader, false},
         {"hexadecimal length", Scramble(pv + "XML-Length=$4\n<a/>"),
-         "'$4' is not a valid integer value", false, false},
+         "'$4' is not a valid integer value", false},
         {"negative length", Scramble(pv + "XML-Length=-5\n<a/>"),
-         Cp("THTTPTransferData::ReadFormFile. Недопустимая длина XML-блока: -5"), false, true},
+         Cp("THTTPTransferData::ReadFormFile. Недопустимая длина XML-блока: -5"), false},
         {"file without size", Packet("<d><file id=\"0\"/></d>", ""),
-         "'' is not a valid integer value", false, false},
+         "'' is not a valid integer value", false},
         {"size in hexadecimal", Packet("<d><file size=\"0x3\"/></d>", "abc"),
-         "'0x3' is not a valid integer value", false, false},
+         "'0x3' is not a valid integer value", false},
         {"negative size", Packet("<d><file size=\"-3\"/><file size=\"3\"/></d>", "abc"), table,
-         true, true},
+         true},
         {"sizes past the end", Packet("<d><file size=\"3\"/><file size=\"4\"/></d>", "abcdef"),
-         table, true, true},
+         table, true},
     };
     for (const ReadCase &c : cases) {
         SCOPED_TRACE(c.name);
-        QFile::remove(FromCp1251(Path("log.txt")));
         THTTPTransferData packet;
         const std::string message = ReadFailure(c.bytes, packet);
         if (c.prefix)
             EXPECT_EQ(message.substr(0, c.message.size()), c.message) << message;
         else
             EXPECT_EQ(message, c.message);
-        EXPECT_EQ(Log().find(message) != std::string::npos, c.logged) << Log();
         EXPECT_TRUE(packet.Files.empty());
+        // The caller logs; the packet has no log of its own to write to.
+        EXPECT_FALSE(Exists("log.txt"));
+        EXPECT_FALSE(Exists(Path("log.txt")));
     }
 }
 
 TEST_F(PacketTest, MissingPacketFileFailsToOpen) {
     THTTPTransferData packet;
-    EXPECT_THROW(packet.ReadFormFile(Path("nothing.in")), EFOpenError);
+    EXPECT_THROW(packet.ReadFormFile(Path("nothing.in"), TPacketText::Cp1251Refs), EFOpenError);
 }
 
 TEST_F(PacketTest, AddFileNamesTheFileAndItsDirectoryOnlyWhenThereIsOne) {
@@ -314,11 +387,10 @@ TEST_F(PacketTest, AddFileNamesTheFileAndItsDirectoryOnlyWhenThereIsOne) {
     THTTPTransferData packet;
     pugi::xml_node root = packet.Document.append_child("data");
     EXPECT_FALSE(packet.AddFile(root, Path("missing.bin")));
-    EXPECT_FALSE(packet.AddFile(root, TAppConfig::Instance().AppPath)); // a directory
+    EXPECT_FALSE(packet.AddFile(root, Folder())); // a directory
     EXPECT_TRUE(packet.AddFile(root, Path("here.bin")));
     EXPECT_EQ(std::string(root.child("file").attribute("name").value()), "here.bin");
-    EXPECT_EQ(std::string(root.child("file").attribute("path").value()),
-              TAppConfig::Instance().AppPath);
+    EXPECT_EQ(std::string(root.child("file").attribute("path").value()), Folder());
 
     // A bare name is resolved against the working directory when the packet is written.
     const QString previous = QDir::currentPath();
@@ -326,7 +398,7 @@ TEST_F(PacketTest, AddFileNamesTheFileAndItsDirectoryOnlyWhenThereIsOne) {
     THTTPTransferData bare;
     EXPECT_TRUE(bare.AddFile(bare.Document.append_child("data"), "here.bin"));
     EXPECT_FALSE(bare.Document.child("data").child("file").attribute("path"));
-    bare.WriteToFile(Path("bare.out"));
+    bare.WriteToFile(Path("bare.out"), TPacketText::Utf8);
     QDir::setCurrent(previous);
     ASSERT_EQ(bare.Files.size(), 1u);
     const std::string bytes = ReadBytes(Path("bare.out"));
@@ -352,7 +424,7 @@ TEST_F(PacketTest, AttachmentsThatThe32BitFieldsCannotDescribeAreRefused) {
         for (const std::string &name : names)
             ASSERT_TRUE(packet.AddFile(root, Path(name)));
         try {
-            packet.WriteToFile(Path("request.out"));
+            packet.WriteToFile(Path("request.out"), TPacketText::Utf8);
             ADD_FAILURE() << "written";
         } catch (const Exception &error) {
             const std::string message = error.what();

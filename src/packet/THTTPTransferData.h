@@ -14,6 +14,14 @@
 // scrambled with it, keyed on the absolute file position; attached file data is stored plain.
 extern const char TransferKey[];
 
+// How the XML block of a packet is encoded on the wire. The document in memory always holds code
+// page 1251; the text form is chosen where the packet is written or read, by the direction:
+//   Utf8        UTF-8. The program writes its requests so, and the server reads them so.
+//   Cp1251Refs  code page 1251 with every Cyrillic letter as a hexadecimal character reference
+//               ("&#x41F;"), every other byte as it stands. The server writes its answers so, and
+//               the program reads them so.
+enum class TPacketText { Utf8, Cp1251Refs };
+
 // One attached file of a packet.
 struct TFileData {
     // Where the file's bytes begin in Stream: 0 for a file being sent, the absolute position
@@ -49,10 +57,11 @@ public:
     std::string &Target;
 };
 
-// The transfer packet: a scrambled two-line header, a scrambled XML block and the
-// plain bytes of the attached files. Written once or read once; never reused. Texts (the
-// document included) are code page 1251. Failures are Exception (common/Exceptions.h) or one
-// of its subclasses, carrying the message text; the object stays valid for destruction.
+// The transfer packet: a scrambled two-line header, a scrambled XML block and the plain bytes of
+// the attached files. Written once or read once; never reused. Texts (the document included) are
+// code page 1251. Failures are Exception (common/Exceptions.h) or one of its subclasses, carrying
+// the message text; nothing is logged here, the caller decides. The object stays valid for
+// destruction after a failure. Needs no settings and no application folder: every path is given.
 class THTTPTransferData {
 public:
     THTTPTransferData();
@@ -74,18 +83,23 @@ public:
     int AddFiles(pugi::xml_node parent, const std::vector<std::string> &paths) {
         return AddFiles(parent, static_cast<int>(paths.size()), paths);
     }
+    // Appends <file name="name"/> to parent, whose bytes are read from source when the packet is
+    // written: the file travels under a name of the sender's choosing, and where it lies stays
+    // private. False when there is no file at source; nothing is added then. The element is
+    // known by its place in memory: leave it in the document until the packet is written.
+    bool AttachFile(pugi::xml_node parent, const std::string &source, const std::string &name);
 
-    // Writes the packet to path (created or truncated). A file of 2 GiB or more, or a packet
-    // that would reach 2 GiB, is refused before anything wraps; on any failure the half-written
-    // file is removed.
-    void WriteToFile(const std::string &path);
+    // Writes the packet to path (created or truncated), the XML block in the given text form. A
+    // file of 2 GiB or more, or a packet that would reach 2 GiB, is refused before anything
+    // wraps; on any failure the half-written file is removed.
+    void WriteToFile(const std::string &path, TPacketText text);
     // Numbers the existing attached files 0, 1, ... in document order, opens them and gives
     // their elements size, offset and id.
     void PrepareFileTable();
 
-    // Reads header, document and file table of the packet at path. Nothing is extracted until
-    // SaveFile asks.
-    void ReadFormFile(const std::string &path);
+    // Reads header, document and file table of the packet at path, the XML block taken in the
+    // given text form. Nothing is extracted until SaveFile asks.
+    void ReadFormFile(const std::string &path, TPacketText text);
     // Parses the header lines (ProtocolVersion, XmlLength).
     void ReadHeaderSection(const std::string &text);
     // Locates the attachments of a received document, starting at DataOffset.
@@ -102,4 +116,11 @@ public:
     int32_t HeaderLength = 0;
     int32_t XmlLength = 0;
     std::string FileName;
+
+private:
+    // The file an element's bytes come from: its AttachFile source, else path + name.
+    std::string SourceOf(const pugi::xml_node &element) const;
+
+    // AttachFile's sources, by element.
+    std::map<const void *, std::string> sources_;
 };
