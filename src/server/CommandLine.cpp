@@ -3,8 +3,10 @@
 #include "server/ServeCommand.h"
 #include "server/ServerConfig.h"
 #include "server/ServerError.h"
+#include "server/ServerLog.h"
 #include "server/StaffCommands.h"
 
+#include <cstdio>
 #include <iostream>
 #include <optional>
 
@@ -48,6 +50,29 @@ std::optional<QString> OptionValue(const QStringList &args, int &i, const QStrin
     }
     return std::nullopt;
 }
+
+// Drops the log's information lines while it lives; warnings and errors still go where they went.
+class QuietInformation {
+public:
+    QuietInformation() {
+        previous_ = SetLogSink([this](LogLevel level, const QString &line) {
+            if (level == LogLevel::Info)
+                return;
+            if (previous_) {
+                previous_(level, line);
+                return;
+            }
+            const QByteArray bytes = line.toUtf8() + '\n';
+            std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stderr);
+        });
+    }
+    ~QuietInformation() { SetLogSink(std::move(previous_)); }
+    QuietInformation(const QuietInformation &) = delete;
+    QuietInformation &operator=(const QuietInformation &) = delete;
+
+private:
+    LogSink previous_;
+};
 
 } // namespace
 
@@ -111,6 +136,9 @@ int RunCommandLine(const QStringList &arguments, std::ostream &out, std::ostream
             if (command == QLatin1String(name)) {
                 const ServerConfig config = LoadConfig(overrides);
                 StaffCommands staff(config, out, err);
+                // A staff command says what it did on its own; the log's information lines
+                // (migrations, "package published") would only repeat it on the terminal.
+                QuietInformation quiet;
                 return (staff.*run)(args);
             }
         }

@@ -296,8 +296,15 @@ void Database::ExecRaw(const QString &sql) {
     }
 }
 
+std::unique_lock<std::mutex> Database::WriterTurn() {
+    if (address_.dialect != SqlDialect::Sqlite || Current().inTransaction)
+        return {};
+    return std::unique_lock<std::mutex>(sqliteWriter_);
+}
+
 int32_t Database::NextValue(const char *sequence) {
     const QString name = QLatin1String(sequence);
+    const std::unique_lock<std::mutex> turn = WriterTurn();
     const std::optional<QSqlRecord> row =
         address_.dialect == SqlDialect::Sqlite
             ? SelectOne(
@@ -392,7 +399,8 @@ void Database::Transaction(TransactionStep step) {
     }
 }
 
-SqlTransaction::SqlTransaction(Database &database) : database_(database) {
+SqlTransaction::SqlTransaction(Database &database)
+    : database_(database), turn_(database.WriterTurn()) {
     database_.Transaction(Database::TransactionStep::Begin);
 }
 

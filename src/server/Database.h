@@ -80,6 +80,12 @@ public:
     enum class TransactionStep { Begin, Commit, Rollback };
     void Transaction(TransactionStep step);
 
+    // SQLite takes one writer at a time and lets the others retry after growing sleeps, which
+    // gives exchanges long tails under load; the writers of this process therefore queue here
+    // instead, and SQLite's own lock is free whenever one of them asks. Empty for PostgreSQL, and
+    // inside a transaction of the calling thread (which holds the turn already).
+    std::unique_lock<std::mutex> WriterTurn();
+
 private:
     ThreadConnection &Current();
     QSqlQuery &Run(const QString &sql, const std::vector<QVariant> &values);
@@ -92,6 +98,7 @@ private:
     DatabaseAddress address_;
     uint64_t instance_;
     std::atomic<int> connectionCount_{0};
+    std::mutex sqliteWriter_;
     std::mutex mutex_;
     std::vector<std::unique_ptr<ThreadConnection>> connections_;
 };
@@ -110,6 +117,7 @@ public:
 
 private:
     Database &database_;
+    std::unique_lock<std::mutex> turn_;
     bool open_ = true;
 };
 
