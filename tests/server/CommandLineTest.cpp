@@ -33,24 +33,12 @@ protected:
 
     // An installation as an exchange leaves it, with the contact data given (the rest "-").
     void Register(const std::map<int, QString> &fields, const QString &version) {
-        ExchangeStore &store = Context().Exchanges();
-        ExchangeRecord exchange;
-        exchange.installationId = Context().Db().NextValue("installation_ids");
-        exchange.sessionId = Context().Db().NextValue("session_ids");
-        exchange.newInstallation = true;
-        exchange.appName = QStringLiteral("velmora_1_1");
-        exchange.timeStamp = QStringLiteral("1700000000");
-        exchange.clientAddress = QStringLiteral("127.0.0.1");
-        exchange.lastSuccessSessionId = QStringLiteral("-1");
+        ExchangeRecord exchange =
+            RecordedExchange(Context().Db().NextValue("installation_ids"), true, QString());
         exchange.version = version;
-        exchange.channel = QStringLiteral("online");
-        exchange.receivedAt = 1700000000;
-        ContactValues contacts;
-        contacts.fill(QStringLiteral("-"));
         for (const auto &[index, value] : fields)
-            contacts[std::size_t(index)] = value;
-        exchange.contacts = contacts;
-        store.Record(exchange);
+            (*exchange.contacts)[std::size_t(index)] = value;
+        Context().Exchanges().Record(exchange);
     }
 };
 

@@ -123,14 +123,6 @@ protected:
         return {};
     }
 
-    int Count(const char *table) {
-        return Context()
-            .Db()
-            .SelectOne(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table)))
-            ->value(0)
-            .toInt();
-    }
-
     // The files the exchange left in the temporary folder besides its answers.
     QStringList Leftovers() {
         QStringList names =

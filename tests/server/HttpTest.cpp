@@ -22,41 +22,13 @@ namespace {
 
 class HttpTest : public BackendTest {
 protected:
-    std::string RequestPacket(const std::string &padding = std::string()) {
-        TSyncRequest request;
-        request.SetUserId(sp::UnknownUserId);
-        request.SetSessionTimeStamp("1700000500");
-        request.SetLastSuccessSessionId(-1);
-        request.SetAppName(sp::AppName);
-        TSyncData::AppendChildText(request.AddModuleSection(sp::ApplicationUpdateModule),
-                                   sp::VersionElement, "1.0");
-        if (!padding.empty())
-            TSyncData::AppendChildText(request.AddModuleSection("Padding"), "data", padding);
-        const QString path = dir_.path() + QStringLiteral("/request.out");
-        request.WriteToFile(ToCp1251(path), TPacketText::Utf8);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-        return file.readAll().toStdString();
-    }
-
-    std::unique_ptr<TSyncAnswer> ReadAnswer(const std::string &body) {
-        const QString path = dir_.path() + QStringLiteral("/answer.in");
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(body.data(), qint64(body.size()));
-        file.close();
-        auto answer = std::make_unique<TSyncAnswer>();
-        answer->ReadFormFile(ToCp1251(path), TPacketText::Cp1251Refs);
-        return answer;
-    }
-
-    httplib::Result Post(LocalServer &server, const std::string &packet) {
+    httplib::Result Post(LocalServer &server, const QByteArray &packet) {
         httplib::Client client("127.0.0.1", server.Port());
         client.set_read_timeout(30);
-        return client.Post("/sync",
-                           httplib::MultipartFormDataItems{{"comment", "not the packet", "", ""},
-                                                           {sp::FormField, packet, "1700000500.out",
-                                                            "application/octet-stream"}});
+        return client.Post("/sync", httplib::MultipartFormDataItems{
+                                        {"comment", "not the packet", "", ""},
+                                        {sp::FormField, packet.toStdString(), "1700000500.out",
+                                         "application/octet-stream"}});
     }
 
     QStringList TempFiles(LocalServer &server) {
@@ -66,10 +38,10 @@ protected:
 
 TEST_P(HttpTest, APostedRequestIsAnsweredWithAnAnswerPacket) {
     LocalServer server(config_);
-    const httplib::Result result = Post(server, RequestPacket());
+    const httplib::Result result = Post(server, RequestPacket("1700000500"));
     ASSERT_TRUE(result) << httplib::to_string(result.error());
     EXPECT_EQ(result->status, 200);
-    const std::unique_ptr<TSyncAnswer> answer = ReadAnswer(result->body);
+    const std::unique_ptr<TSyncAnswer> answer = ReadAnswer(QByteArray::fromStdString(result->body));
     EXPECT_TRUE(answer->ActionSucceeded()) << answer->GetErrorMessage();
     EXPECT_EQ(answer->GetSessionTimeStamp(), "1700000500");
     EXPECT_EQ(answer->GetUserId(), "1");
@@ -87,21 +59,23 @@ TEST_P(HttpTest, WhatIsNoRequestIsRefusedAndAnOversizedOneIsReadNoFurtherThanItM
     httplib::Client client("127.0.0.1", server.Port());
 
     // Larger than the limit: read to its end and dropped, so the client gets the refusal.
-    httplib::Result result = Post(server, RequestPacket(std::string(100 * 1024, 'x')));
+    httplib::Result result =
+        Post(server, RequestPacket("1700000500", "1.0", std::string(100 * 1024, 'x')));
     ASSERT_TRUE(result) << httplib::to_string(result.error());
     EXPECT_EQ(result->status, 200);
-    EXPECT_FALSE(ReadAnswer(result->body)->ActionSucceeded());
-    EXPECT_NE(FromCp1251(ReadAnswer(result->body)->GetErrorMessage())
+    EXPECT_FALSE(ReadAnswer(QByteArray::fromStdString(result->body))->ActionSucceeded());
+    EXPECT_NE(FromCp1251(ReadAnswer(QByteArray::fromStdString(result->body))->GetErrorMessage())
                   .indexOf(QStringLiteral("Запрос слишком велик")),
               -1);
 
     // A body that is no multipart form, and a form without the part "file".
-    result = client.Post("/sync", RequestPacket(), "application/octet-stream");
+    result =
+        client.Post("/sync", RequestPacket("1700000500").toStdString(), "application/octet-stream");
     ASSERT_TRUE(result);
-    EXPECT_FALSE(ReadAnswer(result->body)->ActionSucceeded());
+    EXPECT_FALSE(ReadAnswer(QByteArray::fromStdString(result->body))->ActionSucceeded());
     result = client.Post("/sync", httplib::MultipartFormDataItems{{"other", "x", "a.out", ""}});
     ASSERT_TRUE(result);
-    EXPECT_FALSE(ReadAnswer(result->body)->ActionSucceeded());
+    EXPECT_FALSE(ReadAnswer(QByteArray::fromStdString(result->body))->ActionSucceeded());
 
     // Far beyond the limit: not read at all.
     result = client.Post("/sync", std::string(300 * 1024, 'y'), "application/octet-stream");

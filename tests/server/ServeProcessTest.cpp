@@ -46,21 +46,6 @@ protected:
                 config_.database};
     }
 
-    QByteArray RequestPacket(const std::string &version) {
-        TSyncRequest request;
-        request.SetUserId(sp::UnknownUserId);
-        request.SetSessionTimeStamp("1700000900");
-        request.SetLastSuccessSessionId(-1);
-        request.SetAppName(sp::AppName);
-        TSyncData::AppendChildText(request.AddModuleSection(sp::ApplicationUpdateModule),
-                                   sp::VersionElement, version);
-        const QString path = dir_.filePath("request.out");
-        request.WriteToFile(ToCp1251(path), TPacketText::Utf8);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-        return file.readAll();
-    }
-
     // The first package an answer delivers, extracted.
     QByteArray Delivered(TSyncAnswer &answer) {
         for (const pugi::xml_node section : answer.ModuleSections()) {
@@ -75,17 +60,6 @@ protected:
             return ReadWhole(copy);
         }
         return {};
-    }
-
-    std::unique_ptr<TSyncAnswer> ReadAnswer(const QByteArray &body) {
-        const QString path = dir_.filePath("answer.in");
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(body);
-        file.close();
-        auto answer = std::make_unique<TSyncAnswer>();
-        answer->ReadFormFile(ToCp1251(path), TPacketText::Cp1251Refs);
-        return answer;
     }
 };
 
@@ -136,7 +110,7 @@ TEST_P(ServeProcessTest, SigtermFinishesTheRunningExchangeThenStops) {
                             "\r\nContent-Disposition: form-data; name=\"file\"; "
                             "filename=\"1700000900.out\"\r\nContent-Type: "
                             "application/octet-stream\r\n\r\n" +
-                            RequestPacket("1.0") + "\r\n--" + boundary + "--\r\n";
+                            RequestPacket("1700000900") + "\r\n--" + boundary + "--\r\n";
     const QByteArray head = "POST /sync HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
                             "Content-Type: multipart/form-data; boundary=" +
                             boundary + "\r\nContent-Length: " + QByteArray::number(body.size()) +
@@ -222,7 +196,7 @@ TEST_P(ServeProcessTest, AHundredMebibytePackageIsServedInLittleMemory) {
     ASSERT_TRUE(server.Started()) << server.Output().toStdString();
     httplib::Client client("127.0.0.1", QUrl(server.SyncUrl()).port());
     client.set_read_timeout(120);
-    const QByteArray request = RequestPacket("1.0");
+    const QByteArray request = RequestPacket("1700000900");
     const httplib::Result result = client.Post(
         "/sync", httplib::MultipartFormDataItems{{sp::FormField, request.toStdString(),
                                                   "1700000900.out", "application/octet-stream"}});

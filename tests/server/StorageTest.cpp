@@ -20,32 +20,7 @@ namespace {
 class StorageTest : public BackendTest {
 protected:
     ExchangeRecord Exchange(int32_t installation, bool isNew, const QString &organisation) {
-        ExchangeRecord exchange;
-        exchange.sessionId = Context().Db().NextValue("session_ids");
-        exchange.installationId = installation;
-        exchange.newInstallation = isNew;
-        exchange.appName = QStringLiteral("velmora_1_1");
-        exchange.timeStamp = QStringLiteral("1700000000");
-        exchange.clientAddress = QStringLiteral("10.0.0.7");
-        exchange.lastSuccessSessionId = QStringLiteral("-1");
-        exchange.version = QStringLiteral("1.0");
-        exchange.channel = QStringLiteral("online");
-        exchange.updateResult = QStringLiteral("noUpdatesNeeded");
-        exchange.receivedAt = 1700000000 + exchange.sessionId;
-        ContactValues contacts;
-        for (std::size_t i = 0; i < contacts.size(); ++i)
-            contacts[i] = QStringLiteral("поле %1").arg(i);
-        contacts[0] = organisation;
-        exchange.contacts = contacts;
-        return exchange;
-    }
-
-    int Count(const char *table) {
-        return Context()
-            .Db()
-            .SelectOne(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table)))
-            ->value(0)
-            .toInt();
+        return RecordedExchange(installation, isNew, organisation);
     }
 };
 
@@ -126,7 +101,7 @@ TEST_P(StorageTest, AnExchangeIsRecordedWholeAndStaffReadItBack) {
     ASSERT_EQ(details->contacts.size(), 2u);
     EXPECT_EQ(details->contacts[0].values[0], QStringLiteral("Перинатальный центр"));
     EXPECT_EQ(details->contacts[1].values[0], QStringLiteral("Роддом №1 <б>"));
-    EXPECT_EQ(details->contacts[1].values[11], QStringLiteral("поле 11"));
+    EXPECT_EQ(details->contacts[1].values[11], QStringLiteral("-"));
     ASSERT_EQ(details->sessions.size(), 2u);
     EXPECT_EQ(details->sessions[0].lastSuccessSessionId, QString::number(first.sessionId));
     EXPECT_EQ(details->sessions[1].delivered, QStringList{QStringLiteral("1.0 -> 1.1")});
