@@ -34,6 +34,18 @@ namespace sp = SyncProtocol;
 
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
 QByteArray ReadWhole(const QString &path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -214,7 +226,10 @@ TEST_P(ServeProcessTest, AHundredMebibytePackageIsServedInLittleMemory) {
     QFile original(package);
 
     ASSERT_GT(peak, 0);
-    EXPECT_LT(peak, 64 * 1024) << "peak resident memory " << peak << " KiB";
+    // AddressSanitizer keeps freed memory in quarantine and maps its shadow: the server's own
+    // resident size means nothing in such a build.
+    if (!kSanitized)
+        EXPECT_LT(peak, 64 * 1024) << "peak resident memory " << peak << " KiB";
     std::cout << "[ figures  ] server peak RSS while serving a " << (original.size() >> 20)
               << " MiB package: " << peak / 1024 << " MiB\n";
 }
