@@ -9,7 +9,7 @@
 #include "common/TParamMap.h"
 #include "common/TimeUtils.h"
 #include "common/Unzip.h"
-#include "updater/UpdateControl.h"
+#include "common/UpdateControl.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -44,10 +44,6 @@ public:
 
     const std::string Path;
 };
-
-// "mess.dat" holds three short elements. A larger file is not a control file, and reading it
-// (pugixml keeps its own copy) would let a package decide how much memory the installer takes.
-constexpr int64_t kMaxControlFileBytes = 64 * 1024;
 
 } // namespace
 
@@ -84,7 +80,7 @@ bool TUpdater::InstallPackage(const std::string &package) {
         std::optional<TUpdateControl> control;
         try {
             control = ParseUpdateControl(
-                ReadTextFile(work->Path + kSeparator + "mess.dat", kMaxControlFileBytes));
+                ReadTextFile(work->Path + kSeparator + "mess.dat", kUpdateControlFileLimit));
         } catch (const Exception &) {
             control.reset();
         }
