@@ -84,7 +84,7 @@ TEST_F(EndToEndTest, RegistersInstallsTheChainAndSendsReportsWhenAsked) {
     EXPECT_EQ(packagekit::ReadFile(AppDir.AppPath() + "installed.txt"), "1.1\n1.2\n");
     EXPECT_TRUE(QDir(AppDir.Path() + "updates").isEmpty());
     EXPECT_NE(std::find(Events.Lines.begin(), Events.Lines.end(),
-                        "notify " + Cp("Приложения обновлено до версии: ") + "1.2"),
+                        "notify " + Cp("Приложение обновлено до версии: ") + "1.2"),
               Events.Lines.end())
         << EventText();
     EXPECT_EQ(std::count_if(Events.Lines.begin(), Events.Lines.end(),

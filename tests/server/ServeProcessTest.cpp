@@ -228,8 +228,9 @@ TEST_P(ServeProcessTest, AHundredMebibytePackageIsServedInLittleMemory) {
     ASSERT_GT(peak, 0);
     // AddressSanitizer keeps freed memory in quarantine and maps its shadow: the server's own
     // resident size means nothing in such a build.
-    if (!kSanitized)
+    if (!kSanitized) {
         EXPECT_LT(peak, 64 * 1024) << "peak resident memory " << peak << " KiB";
+    }
     std::cout << "[ figures  ] server peak RSS while serving a " << (original.size() >> 20)
               << " MiB package: " << peak / 1024 << " MiB\n";
 }
