@@ -2,6 +2,9 @@
 
 #include "support/TemporaryAppDirectory.h"
 
+#include "common/PackageSignature.h"
+
+#include <array>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,6 +27,21 @@ std::string ReadFile(const std::string &path);
 void WriteFile(const std::string &path, const std::string &content);
 bool Exists(const std::string &path);
 std::vector<std::string> ListDir(const std::string &dir);
+
+// A signing key pair of a test's own, standing in for the vendor's.
+class TestSigningKey {
+public:
+    TestSigningKey();
+    const TPublicKey &PublicKey() const { return public_; }
+    // The signature over content.
+    std::string Signature(const std::string &content) const;
+    // Writes the signature over the file at path to path + ".sig".
+    void Sign(const std::string &path) const;
+
+private:
+    std::array<unsigned char, 64> secret_{};
+    TPublicKey public_{};
+};
 
 // A temporary application directory (TemporaryAppDirectory: the application directory and the
 // settings point at it while the object lives); AppPath ends with '/'.
