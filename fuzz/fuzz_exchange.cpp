@@ -9,6 +9,7 @@
 #include "server/ExchangeService.h"
 #include "server/ServerContext.h"
 #include "server/ServerLog.h"
+#include "server/SigningKey.h"
 
 #include "common/Cp1251.h"
 
@@ -39,6 +40,7 @@ Server &Instance() {
         ServerConfig config;
         config.dataDir = made.data;
         config.maxRequestBytes = 1 << 20;
+        SigningKey::Generate(config.SigningKeyFile(), true);
         made.context = std::make_unique<ServerContext>(config);
         made.exchange = std::make_unique<ExchangeService>(*made.context);
 

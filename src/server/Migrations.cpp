@@ -89,6 +89,13 @@ const std::vector<Migration> &Migrations() {
                  " settings_text TEXT)"),
              Sql("CREATE INDEX reports_by_installation ON reports(installation_id, id)"),
          }},
+        {2,
+         "signatures of packages",
+         {
+             // The vendor's signature over the package's bytes, a file of the files folder like
+             // the package; empty for a package published before packages were signed.
+             Sql("ALTER TABLE packages ADD COLUMN signature_hash TEXT"),
+         }},
     };
     return migrations;
 }

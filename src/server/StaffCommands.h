@@ -15,6 +15,8 @@ class StaffCommands {
 public:
     StaffCommands(const ServerConfig &config, std::ostream &out, std::ostream &err);
 
+    int Keygen(const QStringList &args);
+    int PublicKey(const QStringList &args);
     int Publish(const QStringList &args);
     int Retire(const QStringList &args);
     int Installations(const QStringList &args);

@@ -4,6 +4,7 @@
 #include "common/Exceptions.h"
 #include "common/FileUtils.h"
 #include "common/LogUtils.h"
+#include "common/PackageSignature.h"
 #include "common/ProcessUtils.h"
 #include "common/TAppConfig.h"
 #include "common/TParamMap.h"
@@ -109,6 +110,8 @@ bool TUpdater::InstallPackage(const std::string &package) {
         config.WriteString("ApplicationVersion", control->UpdateToVer, false);
         config.WriteString("LastAppUpdateTime", DateTimeToStr(QDateTime::currentDateTime()), true);
         QFile::remove(FromCp1251(package));
+        // The package's signature, when the server sent one, has served its purpose too.
+        QFile::remove(FromCp1251(package + kSignatureSuffix));
         WriteLog(1, Cp1251(u"Программа обновлена с ") + control->UpdateFromVer + Cp1251(u" до ") +
                         control->UpdateToVer);
         DeleteDirectory(work->Path);

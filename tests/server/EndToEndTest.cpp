@@ -4,6 +4,8 @@
 
 #include "LocalServer.h"
 
+#include "server/SigningKey.h"
+
 #include "common/Cp1251.h"
 #include "common/TAppConfig.h"
 #include "support/PackageKit.h"
@@ -28,6 +30,7 @@ protected:
         ASSERT_TRUE(serverDir_.isValid());
         ServerConfig config;
         config.dataDir = serverDir_.path();
+        SigningKey::Generate(config.SigningKeyFile(), false);
         server_ = std::make_unique<LocalServer>(config);
 
         TAppConfig &settings = TAppConfig::Instance();

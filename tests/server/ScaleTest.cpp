@@ -36,6 +36,7 @@ protected:
             QStringLiteral("scale_%1").arg(QCoreApplication::applicationPid()));
         options_ = {QStringLiteral("--data"), shared_.path(), QStringLiteral("--database"),
                     database_};
+        ASSERT_EQ(Staff({QStringLiteral("keygen")}), 0);
         TAppConfig &settings = TAppConfig::Instance();
         settings.WriteString("ApplicationVersion", "1.0.0", false);
         settings.WriteBool("UserInfoEntered", true, true);

@@ -37,6 +37,7 @@ void BackendTest::SetUp() {
         GTEST_SKIP() << reason.toStdString();
     config_.dataDir = dir_.path();
     config_.database = *database;
+    key_ = velmora::server::SigningKey::Generate(config_.SigningKeyFile(), false);
 }
 
 velmora::server::ServerContext &BackendTest::Context() {
