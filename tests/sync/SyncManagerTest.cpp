@@ -219,12 +219,14 @@ INSTANTIATE_TEST_SUITE_P(
             .ApplicationId = "42",
             .LastSuccessSessionId = "9",
             .Logged = "NewsModule : "},
+        // Nothing of an answer is applied when a value it would store cannot be stored.
         OnlineCase{.Name = "SessionIdNotANumber",
-                   .Answer = [](const std::string &stamp) { return Accepted(stamp, "abc", ""); },
-                   .Events = {"state 3->0"},
-                   .State = 0,
-                   .ApplicationId = "42",
-                   .Logged = "без номера сеанса"},
+                   .Answer =
+                       [](const std::string &stamp) {
+                           return Accepted(stamp, "abc", kUnknownAndFailedSections);
+                       },
+                   .Events = {"error 3 Ответ сервера содержит недопустимые данные", "state 3->1"},
+                   .Logged = "недопустимый номер сеанса sessionId \"abc\""},
         OnlineCase{.Name = "PostFailed",
                    .Events = {"network 0 THTTPThread::Execute", "state 3->1"},
                    .Logged = "THTTPThread::Execute"},
