@@ -47,18 +47,33 @@ QColor TAppStatePanel::BusyColor() {
 }
 
 TAppStatePanel::TAppStatePanel(TAppSupportSystem &support, QWidget *parent, int notifyIntervalMs)
-    : QFrame(parent), support_(support) {
-    setObjectName(QStringLiteral("TAppStatePanel"));
+    : QFrame(parent), support_(&support) {
     support.DeclareEvent(evStateChange, &TAppStatePanel::OnSupportStateChange, this);
     support.DeclareEvent(evError, &TAppStatePanel::OnSupportError, this);
     support.DeclareEvent(evNotify, &TAppStatePanel::OnSupportNotify, this);
+    CreateIcon();
+    CreateControls(notifyIntervalMs);
+    UpdateActions(support.GetState());
+}
 
-    setFrameShape(QFrame::NoFrame);
-    setAutoFillBackground(true);
-    resize(PanelWidth, PanelHeight);
-    setFixedHeight(PanelHeight);
-    SetBackground(NormalColor());
+TAppStatePanel::TAppStatePanel(const QString &unavailableText, QWidget *parent)
+    : QFrame(parent), support_(nullptr) {
+    CreateControls(NotifyIntervalMs);
+    UpdateActions(TSyncState::Idle);
+    StateLabel->setText(unavailableText);
+}
 
+QString TAppStatePanel::UnavailableText() {
+    return QStringLiteral("Обновление недоступно: нет доступа к папке программы");
+}
+
+TAppStatePanel::~TAppStatePanel() {
+    // The support system outlives the panel: it must not call a panel that is gone.
+    if (support_)
+        support_->ForgetSubscriber(this);
+}
+
+void TAppStatePanel::CreateIcon() {
     Image = new QLabel(this);
     Image->setObjectName(QStringLiteral("Image"));
     Image->move(IconPlace, IconPlace);
@@ -79,9 +94,21 @@ TAppStatePanel::TAppStatePanel(TAppSupportSystem &support, QWidget *parent, int 
         Image->resize(IconFallbackSize, IconFallbackSize);
     }
     Image->installEventFilter(this);
+}
 
+void TAppStatePanel::CreateControls(int notifyIntervalMs) {
+    setObjectName(QStringLiteral("TAppStatePanel"));
+    setFrameShape(QFrame::NoFrame);
+    setAutoFillBackground(true);
+    resize(PanelWidth, PanelHeight);
+    setFixedHeight(PanelHeight);
+    SetBackground(NormalColor());
+
+    // Texts from the server and from packages reach these labels: they show characters, never
+    // markup.
     StateLabel = new QLabel(this);
     StateLabel->setObjectName(QStringLiteral("StateLabel"));
+    StateLabel->setTextFormat(Qt::PlainText);
     StateLabel->setGeometry(50, 10, 500, 20);
     StateLabel->setFont(PanelFont(true));
 
@@ -107,13 +134,6 @@ TAppStatePanel::TAppStatePanel(TAppSupportSystem &support, QWidget *parent, int 
     CancelSyncButton->setGeometry(CancelLeft, ButtonTop, CancelWidth, ButtonHeight);
     CancelSyncButton->hide();
     connect(CancelSyncButton, &QPushButton::clicked, this, &TAppStatePanel::CancelSyncButtonClick);
-
-    UpdateActions(support.GetState());
-}
-
-TAppStatePanel::~TAppStatePanel() {
-    // The support system outlives the panel: it must not call a panel that is gone.
-    support_.ForgetSubscriber(this);
 }
 
 void TAppStatePanel::SetBackground(const QColor &color) {
@@ -165,7 +185,7 @@ void TAppStatePanel::OnSupportError(TFEvent *event) {
     const auto *error = dynamic_cast<const TCodeMessageEvent *>(event);
     if (!error)
         return;
-    TAppSupportSystem::DialogOpen open(support_);
+    TAppSupportSystem::DialogOpen open(*support_);
     Dialogs::Show(window(), Dialogs::Kind::Error, Dialogs::ErrorCaption(),
                   FromCp1251(error->Message), Dialogs::Buttons::Ok);
 }
@@ -176,20 +196,22 @@ void TAppStatePanel::OnSupportNotify(TFEvent *event) {
 }
 
 void TAppStatePanel::AvailableActionButtonClick() {
-    switch (support_.GetState()) {
+    if (!support_)
+        return;
+    switch (support_->GetState()) {
     case TSyncState::Required:
-        support_.StartSync(true);
+        support_->StartSync(true);
         break;
     case TSyncState::AwaitingAnswer: {
         QString path;
         {
-            TAppSupportSystem::DialogOpen open(support_);
+            TAppSupportSystem::DialogOpen open(*support_);
             path =
                 Dialogs::OpenFileName(this, QStringLiteral("Открыть"),
                                       QStringLiteral("Файлы данных (*.in)"), QStringLiteral("in"));
         }
         if (!path.isEmpty())
-            support_.ReceiveIncomePacket(ToCp1251(path));
+            support_->ReceiveIncomePacket(ToCp1251(path));
         break;
     }
     default:
@@ -198,11 +220,13 @@ void TAppStatePanel::AvailableActionButtonClick() {
 }
 
 void TAppStatePanel::CancelSyncButtonClick() {
-    support_.ConfirmOfflineCancel();
+    if (support_)
+        support_->ConfirmOfflineCancel();
 }
 
 void TAppStatePanel::ImageClick() {
-    support_.ShowAppSupportForm();
+    if (support_)
+        support_->ShowAppSupportForm();
 }
 
 bool TAppStatePanel::eventFilter(QObject *watched, QEvent *event) {

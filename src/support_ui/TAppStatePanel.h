@@ -29,6 +29,9 @@ public:
     // it).
     TAppStatePanel(TAppSupportSystem &support, QWidget *parent,
                    int notifyIntervalMs = NotifyIntervalMs);
+    // The strip of a window whose support system could not be started: the text and nothing
+    // else, no settings icon, no action.
+    TAppStatePanel(const QString &unavailableText, QWidget *parent);
     ~TAppStatePanel() override;
 
     // Shows the controls of a support state (TSyncState: idle, exchange required, offline answer
@@ -39,6 +42,9 @@ public:
     void OnSupportError(TFEvent *event);
     void OnSupportNotify(TFEvent *event);
 
+    // "Обновление недоступно: нет доступа к папке программы"
+    static QString UnavailableText();
+
     // The current background colour.
     QColor BackgroundColor() const;
 
@@ -46,7 +52,8 @@ public:
     TMessageLabel *LogLabel = nullptr;
     QPushButton *AvailableActionButton = nullptr;
     QPushButton *CancelSyncButton = nullptr;
-    // The settings icon; a plain area when the picture could not be loaded.
+    // The settings icon; a plain area when the picture could not be loaded, none without a
+    // support system.
     QLabel *Image = nullptr;
     QWidget *ButtonPanel = nullptr;
 
@@ -60,7 +67,10 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void CreateControls(int notifyIntervalMs);
+    void CreateIcon();
     void SetBackground(const QColor &color);
 
-    TAppSupportSystem &support_;
+    // Null when the support system could not be started.
+    TAppSupportSystem *support_;
 };
