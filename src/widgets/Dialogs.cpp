@@ -130,6 +130,9 @@ Dialogs::Button Dialogs::Show(QWidget *parent, Kind kind, const QString &caption
         return Scripted(kind, caption, text, buttons);
     QMessageBox box(IconOf(kind), caption, text, StandardButtonsOf(buttons), parent);
     box.setObjectName(QStringLiteral("MessageBox"));
+    // A box may carry a text of the support server: its characters are shown, never its markup
+    // (headings, pictures from the disk, links that open addresses the server chose).
+    box.setTextFormat(Qt::PlainText);
     SetFixedBorder(box, Qt::Dialog, TitleButtons::Close);
     box.exec();
     switch (box.standardButton(box.clickedButton())) {
