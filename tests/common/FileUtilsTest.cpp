@@ -50,9 +50,10 @@ TEST_F(FileUtils, FindFilesMatchesMaskIgnoringCaseAndSortsLikeTheReferencePlatfo
         Touch(name);
     QDir(Dir.path()).mkdir("dir.zip");
     const std::string dir = TAppConfig::Instance().AppPath;
+    // A folder named like a package is no file.
     EXPECT_EQ(FindFiles(dir, "*.zip"),
               (std::vector<std::string>{dir + ".zip", dir + "aab.zip", dir + "a_b.zip",
-                                        dir + "b.ZIP", dir + "C.zip", dir + "dir.zip"}));
+                                        dir + "b.ZIP", dir + "C.zip"}));
     EXPECT_EQ(FindFiles(dir, "?.ZIP"), (std::vector<std::string>{dir + "b.ZIP", dir + "C.zip"}));
     EXPECT_EQ(FindFiles(dir, "*.txt"), (std::vector<std::string>{dir + "notes.txt"}));
     EXPECT_TRUE(FindFiles(dir + "missing/", "*").empty());
