@@ -140,6 +140,7 @@ void TSyncManager::SyncOnline() {
         const std::string url = config.ReadString("SyncURL", "0", false);
 
         auto *thread = new THTTPThread();
+        thread->Limits = TransferLimits;
         if (proxy)
             thread->SetProxy(std::move(proxy));
         // The worker's own completion handler calls this before the object deletes itself. A

@@ -2,6 +2,7 @@
 
 #include "common/TStateObject.h"
 #include "sync/TSyncState.h"
+#include "transport/THTTPThread.h"
 #include "transport/TProxyParameters.h"
 
 #include <cstdint>
@@ -77,6 +78,8 @@ public:
     void Shutdown(int waitMs = 3000);
 
     bool ExchangeRunning() const { return thread_ != nullptr; }
+    // The bounds every online exchange runs within (tests shorten them).
+    TTransferLimits TransferLimits;
     // The worker of the running online exchange, or nullptr.
     THTTPThread *RunningWorker() const { return thread_; }
     const std::string &GetRequestFile() const { return requestFile_; }

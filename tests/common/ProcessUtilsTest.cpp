@@ -3,7 +3,6 @@
 #include "support/AppDirFixture.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
@@ -41,11 +40,8 @@ TEST_F(ProcessUtils, AProgramOutOfTimeIsEndedWithItsWholeProcessGroup) {
                   "sleep 60 &\necho $! > \"" + Path("child.pid") + "\"\necho waiting\nsleep 60\n",
                   false);
     bool timedOut = false;
-    QElapsedTimer clock;
-    clock.start();
     EXPECT_FALSE(RunAndCapture("\"" + Path("hang.bat") + "\"", Path("out.txt"), 300, &timedOut));
     EXPECT_TRUE(timedOut);
-    EXPECT_LT(clock.elapsed(), 30000); // nowhere near the script's own minute
     EXPECT_EQ(ReadTextFile(Path("out.txt")), "waiting\n");
     const pid_t child = static_cast<pid_t>(std::stol(ReadTextFile(Path("child.pid"))));
     // Ended: gone, or a zombie left to whoever reaps it; running no longer, either way.

@@ -204,6 +204,15 @@ INSTANTIATE_TEST_SUITE_P(
                            return Accepted(std::to_string(std::stoll(stamp) - 1), "9", "");
                        },
                    .Events = {std::string("error 0 ") + kSequenceError, "state 3->1"}},
+        // An "XML-Length" no answer comes near is refused before anything is sized from it.
+        OnlineCase{.Name = "XmlLengthOf2GiB",
+                   .Answer =
+                       [](const std::string &stamp) {
+                           return ScrambledPacket("Protocol-Version=1.0\nXML-Length=2147483647\n" +
+                                                  AnswerXml("true", stamp, "9", "42", ""));
+                       },
+                   .Events = {std::string("network 2 ") + kReadError, "state 3->1"},
+                   .Logged = "2147483647"},
         OnlineCase{.Name = "Unreadable",
                    .Answer = [](const std::string &) { return std::string("<html>busy"); },
                    .Events = {std::string("network 2 ") + kReadError, "state 3->1"},
