@@ -280,6 +280,11 @@ TEST_F(Settings, LineBreaksInKeysOrValuesAreRefusedAndNothingIsWritten) {
         for (bool secure : {true, false})
             EXPECT_THROW(Config().WriteString(key, value, secure), EFCreateError) << key << value;
     }
+    // Several values at once: one refused value keeps back the others as well.
+    for (bool secure : {true, false})
+        EXPECT_THROW(
+            Config().WriteStrings({{"ProxyEnabled", "true"}, {"ProxyHost", "a\nb"}}, secure),
+            EFCreateError);
     EXPECT_EQ(ReadTextFile(Path("sini.dat")), secureBefore);
     EXPECT_EQ(ReadTextFile(Path("conf.ini")), plainBefore);
     EXPECT_EQ(Config().ReadString("ProxyHost", "", true), "");
