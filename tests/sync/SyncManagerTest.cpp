@@ -117,6 +117,10 @@ TEST_F(SyncTest, FullOnlineExchangeStoresUpdatesAndBookkeeping) {
                                                  "country=0", "region=0", "city=0", "street=0",
                                                  "buildingNumber=0", "building=0", "telephone=0",
                                                  "fax=0", "eMail=0", "contactPerson=0"}));
+    // "0" only on the wire: the fields left empty stay empty for the contact form.
+    const std::string settings = ReadSecureText(Path("sini.dat"));
+    EXPECT_EQ(settings.find("pluDepartment"), std::string::npos) << settings;
+    EXPECT_EQ(settings.find("contactPerson"), std::string::npos) << settings;
 }
 
 struct OnlineCase {
