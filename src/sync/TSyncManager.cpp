@@ -96,6 +96,19 @@ void TSyncManager::FinishRequest() {
         module->RequestFinished();
 }
 
+void TSyncManager::RemoveExchangeLeftovers() {
+    if (thread_)
+        return;
+    const QDir temp(FromCp1251(TAppConfig::Instance().TempPath));
+    const QStringList names = temp.entryList({QStringLiteral("*") + SyncProtocol::RequestExtension,
+                                              QStringLiteral("*") + SyncProtocol::AnswerExtension},
+                                             QDir::Files | QDir::Hidden);
+    for (const QString &name : names)
+        QFile::remove(temp.filePath(name));
+    for (TSyncModule *module : modules_)
+        module->RemoveLeftovers();
+}
+
 TSyncModule *TSyncManager::FindModule(const std::string &typeName) const {
     for (TSyncModule *module : modules_)
         if (module->GetName() == typeName)

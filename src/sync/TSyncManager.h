@@ -58,6 +58,10 @@ public:
     std::unique_ptr<TSyncRequest> BuildOutgoingPacket();
     // Lets the modules remove what they prepared for the last request built.
     void FinishRequest();
+    // Removes what an earlier run left of its exchanges: request and answer files in TempPath
+    // and whatever the modules left (TSyncModule::RemoveLeftovers). Call once at start, before
+    // the first exchange.
+    void RemoveExchangeLeftovers();
 
     // Modules are not owned; registration order is the order of the request's sections.
     void RegisterModule(TSyncModule *module) { modules_.push_back(module); }
@@ -77,6 +81,9 @@ public:
     // asks for a new exchange. Nothing is called back afterwards.
     void Shutdown(int waitMs = 3000);
 
+    // The message of an answer refused for header values that cannot be stored (code 3).
+    static std::string UnstorableAnswerText();
+
     bool ExchangeRunning() const { return thread_ != nullptr; }
     // The bounds every online exchange runs within (tests shorten them).
     TTransferLimits TransferLimits;
@@ -92,9 +99,6 @@ protected:
     // Called when an answer has been applied: its sections handled and its bookkeeping stored,
     // before the state returns to Idle. Whatever the modules delivered can be put to use here.
     virtual void AnswerApplied() {}
-
-    // The message of an answer refused for header values that cannot be stored (code 3).
-    static std::string UnstorableAnswerText();
 
 private:
     // Why the answer's header values cannot be stored (for the log), or nothing when they can.
