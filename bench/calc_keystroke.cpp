@@ -1,5 +1,6 @@
 // What one keystroke in the weight field costs: parse the text, run the weight-change
-// recalculation on a model where every input is filled, and format every display table.
+// recalculation on a model where every input is filled, format every display table and check
+// the safety indicators.
 #include "calc/NutritionModel.h"
 
 #include <benchmark/benchmark.h>
@@ -33,13 +34,18 @@ void FillEverything(NutritionModel &model) {
     model.EnteralPreparatChosen(1);
 }
 
-// Every display table to text, as the window writes them.
+// Every display table to text, as the window writes them, and the safety indicators the window
+// checks after each keystroke (their lines to text when any holds).
 void FormatAllDisplays(const NutritionModel &model) {
     for (Display display : AllDisplays) {
         for (const DisplayRow &row : model.Show(display)) {
             std::string text = row.Text(',');
             benchmark::DoNotOptimize(text);
         }
+    }
+    for (const velmora::IndicatorLine &line : model.Indicators()) {
+        std::string text = line.Text(',');
+        benchmark::DoNotOptimize(text);
     }
 }
 
@@ -54,6 +60,25 @@ void BM_WeightKeystroke(benchmark::State &state) {
     }
 }
 BENCHMARK(BM_WeightKeystroke);
+
+// The same keystroke while safety lines hold (the electrolyte needs in mg typed into the dose
+// fields, which dose in mmol), each line formatted as the window shows it.
+void BM_WeightKeystrokeWithWarnings(benchmark::State &state) {
+    NutritionModel model;
+    FillEverything(model);
+    for (const auto &[control, text] :
+         {std::pair{"e_KCl_kg", "78"}, std::pair{"e_Ca_kg", "40"}, std::pair{"e_NaCl10_kg", "46"},
+          std::pair{"e_MgSO4_kg", "6"}})
+        model.Edit(control, text, ',');
+    const char *weights[] = {"1,5", "1,6"};
+    unsigned n = 0;
+    for (auto _ : state) {
+        model.Edit("e_MT", weights[n++ & 1], ',');
+        FormatAllDisplays(model);
+    }
+    state.counters["lines"] = static_cast<double>(model.Indicators().size());
+}
+BENCHMARK(BM_WeightKeystrokeWithWarnings);
 
 // The two halves of the keystroke, to see where the time goes.
 void BM_WeightRecalculation(benchmark::State &state) {

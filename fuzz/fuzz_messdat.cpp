@@ -5,7 +5,7 @@
 #include "common/Cp1251.h"
 #include "common/Exceptions.h"
 #include "common/FileUtils.h"
-#include "updater/UpdateControl.h"
+#include "common/UpdateControl.h"
 
 #include <cstdint>
 #include <optional>

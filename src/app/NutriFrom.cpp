@@ -3,7 +3,9 @@
 #include "app/AutorsForm.h"
 #include "app/DecimalSeparator.h"
 #include "app/NumericKeyFilter.h"
+#include "app/SafetyIndicatorsFrame.h"
 #include "app/SupportForms.h"
+#include "calc/Electrolytes.h"
 #include "common/Cp1251.h"
 #include "common/LogUtils.h"
 #include "common/TAppConfig.h"
@@ -22,6 +24,7 @@
 #include <QFocusEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -217,6 +220,14 @@ void TNutriFrom::FormCreate() {
         separatorByte_ = '.';
     } else {
         separatorByte_ = byte[0];
+    }
+
+    // Beside each dose, the strength its volume is computed with, as the vial states it.
+    for (const velmora::ElectrolyteSolution &solution : velmora::ElectrolyteSolutions()) {
+        QLabel *caption = ElectrolyteCaptions.value(static_cast<int>(solution.electrolyte));
+        if (caption != nullptr)
+            caption->setText(caption->text() + QLatin1Char(' ') +
+                             FromCp1251(StrengthCaption(solution.electrolyte, separatorByte_)));
     }
 
     model_.FillCatalogue();
@@ -469,6 +480,19 @@ void TNutriFrom::WriteDisplays(const DisplayList &displays) {
         else
             WriteInputsUnguarded(display);
     }
+    RefreshIndicators();
+}
+
+void TNutriFrom::RefreshIndicators() {
+    const velmora::IndicatorList now = model_.Indicators();
+    if (now == shownIndicators_)
+        return;
+    shownIndicators_ = now;
+    QStringList lines;
+    for (const velmora::IndicatorLine &line : now)
+        lines.append(FromCp1251(line.Text(separatorByte_)));
+    SafetyIndicators->ShowLines(lines);
+    BalanceSafetyIndicators->ShowLines(lines);
 }
 
 void TNutriFrom::WriteGuarded(const DisplayTable &table) {

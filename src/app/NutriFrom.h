@@ -6,6 +6,7 @@
 
 #include <QClipboard>
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <QWidget>
 
@@ -29,6 +30,7 @@ class TAppStatePanel;
 class TAppSupportSystem;
 class TWidgetSupportUi;
 class QVBoxLayout;
+class SafetyIndicatorsFrame;
 
 // The calculator's main window: the weight row, "Новый расчет", "Авторы" and five tabs of fields.
 // Every number lives in the calculation model; the edits only show it. Each input field parses
@@ -67,6 +69,10 @@ public:
     TPrintForm *PrintForm = nullptr;
     // The support strip across the top, above the weight row.
     TAppStatePanel *AppStatePanel = nullptr;
+    // The safety indicators that hold, below the programme, and the same lines in the lower part
+    // of the balance tab.
+    SafetyIndicatorsFrame *SafetyIndicators = nullptr;
+    SafetyIndicatorsFrame *BalanceSafetyIndicators = nullptr;
 
     // The support system of this window's run: the strip shows it, its dialogs work on it.
     TAppSupportSystem &Support() { return *support_; }
@@ -121,11 +127,14 @@ private:
     void WriteGuarded(const velmora::DisplayTable &table);
     void WriteInputsUnguarded(velmora::Display display);
     void WriteRow(const velmora::DisplayRow &row);
+    // Shows the indicators that hold now in both frames, when they changed.
+    void RefreshIndicators();
     QLineEdit *EditFor(std::string_view control) const;
 
     velmora::NutritionModel model_;
     QChar localeDecimalSeparator_ = QLatin1Char('.');
     char separatorByte_ = '.'; // the separator as the model reads and writes it
+    velmora::IndicatorList shownIndicators_;
     bool shown_ = false;
     bool statePanelPlaced_ = false; // the layout below has made room for the strip
     TPrintCommands *printCommands_ = nullptr;
@@ -140,6 +149,10 @@ private:
     // of MainLayout; commands beside "Новый расчет" go into CommandRow.
     QVBoxLayout *MainLayout = nullptr;
     QHBoxLayout *CommandRow = nullptr;
+
+    // The captions of the five electrolyte doses on the programme tab, in the order of the
+    // engine's strength table; FormCreate adds each vial's strength to its caption.
+    QList<QLabel *> ElectrolyteCaptions;
 
     QHash<QString, QLineEdit *> Edits;
     QHash<QObject *, Binding> Bindings;

@@ -2,6 +2,8 @@
 // NutriFrom.cpp; this file only builds widgets, names them and puts them in place.
 #include "app/NutriFrom.h"
 
+#include "app/SafetyIndicatorsFrame.h"
+
 #include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
@@ -53,7 +55,7 @@ const TableRow EnteralRows[] = {
     {"Углеводы", "Доза углеводов", "e_EntCarbon_kg", "г/кг/сутки", "e_EntCarbon_day", "г/сутки"},
     {"", "Энергия углеводов", "e_EntCarbonEnergy_kg", "ккал/кг/сутки", "e_EntCarbonEnergy_day",
      "ккал/сутки"},
-    {"Энергообеспечение", "Общее ", "e_EntNonproteinEnergy_kg", "ккал/кг/сутки",
+    {"Энергообеспечение", "Небелковая", "e_EntNonproteinEnergy_kg", "ккал/кг/сутки",
      "e_EntNonproteinEnergy_day", "ккал/сутки"},
     {"", "На 1 г аминокислот", "e_EntEnergyRate_kg", "ккал/г АК/сутки", "e_EntEnergyRate_day",
      "ккал/г АК/сутки"},
@@ -77,7 +79,7 @@ const TableRow ParenteralRows[] = {
      "мл/сутки"},
     {"", "Энергия глюкозы", "e_ParCarbonEnergy_kg", "ккал/кг/сутки", "e_ParCarbonEnergy_day",
      "ккал/сутки"},
-    {"Энергообеспечение", "Общее", "e_ParNonproteinEnergy_kg", "ккал/кг/сутки",
+    {"Энергообеспечение", "Небелковая", "e_ParNonproteinEnergy_kg", "ккал/кг/сутки",
      "e_ParNonproteinEnergy_day", "ккал/сутки"},
     {"", "На 1 г аминокислот", "e_ParEnergyRate_kg", "ккал/г АК/сутки", "e_ParEnergyRate_day",
      "ккал/г АК/сутки"},
@@ -107,6 +109,7 @@ const ValueRow ProgrammeRows[] = {
 const ValueRow ConcentrationRows[] = {
     {"Масса сухого вещества", "e_DryMass", "г "},
     {"Концентрация раствора", "e_Konc", "%"},
+    {"Осмолярность осн. р-ра", "e_Osmolarity", "мОсм/л"},
 };
 
 const ValueRow InfusionRows[] = {
@@ -131,7 +134,7 @@ const TableRow BalanceRows[] = {
      "г/сутки"},
     {"", "Энергия углеводов", "e_TotalCarbonEnergy_kg", "ккал/кг/сутки", "e_TotalCarbonEnergy_day",
      "ккал/сутки"},
-    {"Энергообеспечение", "Общее ", "e_TotalNonproteinEnergy_kg", "ккал/кг/сутки",
+    {"Энергообеспечение", "Небелковая", "e_TotalNonproteinEnergy_kg", "ккал/кг/сутки",
      "e_TotalNonproteinEnergy_day", "ккал/сутки"},
     {"", "На 1 г аминокислот", "e_TotalEnergyRate_kg", "ккал/г АК/сутки", "e_TotalEnergyRate_day",
      "ккал/г АК/сутки"},
@@ -140,6 +143,7 @@ const TableRow BalanceRows[] = {
 
 const ValueRow FluidBalanceLeft[] = {
     {"Общий объем жидкости", "e_TotalVolume", "мл/сутки"},
+    {"Фактически, мл/кг/сутки", "e_ActualFluid_kg", ""},
     {"Энтеральный объем", "e_EntVol", "мл/сутки"},
     {"Объем воды для разведения", "e_InjVolume", "мл/сутки"},
 };
@@ -152,8 +156,10 @@ const ValueRow FluidBalanceRight[] = {
 
 constexpr int EditWidth = 64;
 constexpr int EditHeight = 24;
+constexpr int ProgrammeEditHeight = 22;
 constexpr int GroupIndent = 14;
-constexpr int FluidCaptionWidth = 176;
+constexpr int FluidCaptionLeftWidth = 196;
+constexpr int FluidCaptionRightWidth = 164;
 
 QString Text(const char *utf8) {
     return QString::fromUtf8(utf8);
@@ -206,10 +212,13 @@ public:
     QLineEdit *Edit(const char *name, QWidget *parent) {
         auto *edit = new QLineEdit(parent);
         edit->setObjectName(Text(name));
-        edit->setFixedSize(EditWidth, EditHeight);
+        edit->setFixedSize(EditWidth, editHeight_);
         edits_.insert(edit->objectName(), edit);
         return edit;
     }
+
+    // The height of the edits made from now on.
+    void SetEditHeight(int height) { editHeight_ = height; }
 
     // Column captions above the two value columns; the row captions take column 0.
     void ColumnCaptions(QGridLayout *grid, int row, QWidget *parent) {
@@ -221,8 +230,10 @@ public:
 
     // A group caption takes a line of its own above its first row, and the rows of a table with
     // groups are indented beneath it.
+    // The row captions are handed to `captions` when given, for texts completed later.
     template <std::size_t N>
-    int Table(QGridLayout *grid, int row, const TableRow (&rows)[N], QWidget *parent) {
+    int Table(QGridLayout *grid, int row, const TableRow (&rows)[N], QWidget *parent,
+              QList<QLabel *> *captions = nullptr) {
         bool grouped = false;
         for (const TableRow &r : rows)
             grouped = grouped || *r.group;
@@ -232,6 +243,8 @@ public:
             QLabel *caption = MakeLabel(r.caption, parent);
             if (grouped)
                 caption->setIndent(GroupIndent);
+            if (captions != nullptr)
+                captions->append(caption);
             grid->addWidget(caption, row, 0);
             grid->addWidget(Edit(r.perKg, parent), row, 1);
             grid->addWidget(MakeLabel(r.perKgUnit, parent), row, 2);
@@ -264,6 +277,7 @@ public:
 
 private:
     QHash<QString, QLineEdit *> &edits_;
+    int editHeight_ = EditHeight;
 };
 
 void TNutriFrom::CreateControls() {
@@ -326,6 +340,17 @@ void TNutriFrom::CreateControls() {
         QGridLayout *grid = MakeGrid();
         build.ColumnCaptions(grid, 0, TabSheet5);
         build.Table(grid, 1, NeedRows, TabSheet5);
+        // The electrolyte needs once more in the unit the programme doses them in.
+        const char *const mmolFields[] = {"e_NeedNa_mmol", "e_NeedK_mmol", "e_NeedCa_mmol",
+                                          "e_NeedMg_mmol"};
+        const int firstElectrolyteRow = 5;
+        for (int i = 0; i < 4; ++i) {
+            grid->addWidget(build.Edit(mmolFields[i], TabSheet5), firstElectrolyteRow + i, 5);
+            grid->addWidget(MakeLabel("ммоль/кг/сутки", TabSheet5), firstElectrolyteRow + i, 6);
+        }
+        grid->addWidget(MakeLabel("в ммоль", TabSheet5, true), 0, 5, 1, 2, Qt::AlignLeft);
+        grid->setColumnStretch(5, 0);
+        grid->setColumnStretch(7, 1);
         outer->addLayout(grid);
         outer->addStretch();
     }
@@ -366,12 +391,18 @@ void TNutriFrom::CreateControls() {
     // Tab 3: the 24-hour programme, in four blocks.
     {
         QVBoxLayout *outer = newTab(TabSheet2, "TabSheet2", "Программа ПП на 24 часа");
+        // The tab's fields are a little lower than elsewhere, so that the safety indicators below
+        // the programme get room for several lines; two-decimal numbers fit them with room over.
+        outer->setContentsMargins(8, 4, 8, 2);
+        outer->setSpacing(2);
+        build.SetEditHeight(ProgrammeEditHeight);
         QGridLayout *electrolytes = MakeGrid();
         electrolytes->addWidget(MakeLabel("Электролиты", TabSheet2, true), 0, 0);
         build.ColumnCaptions(electrolytes, 0, TabSheet2);
-        build.Table(electrolytes, 1, ElectrolyteRows, TabSheet2);
+        // Each caption gets the strength of its vial once the user's separator is known.
+        build.Table(electrolytes, 1, ElectrolyteRows, TabSheet2, &ElectrolyteCaptions);
         outer->addLayout(electrolytes);
-        outer->addWidget(MakeRule(TabSheet2));
+        outer->addSpacing(4);
 
         // The programme's title is wider than its column of volumes; it heads the lower half.
         outer->addWidget(
@@ -408,25 +439,38 @@ void TNutriFrom::CreateControls() {
         blocks->addLayout(right);
         blocks->addStretch();
         outer->addLayout(blocks);
-        outer->addStretch();
+        outer->addSpacing(4);
+        SafetyIndicators = new SafetyIndicatorsFrame(QStringLiteral("SafetyIndicators"), TabSheet2);
+        outer->addWidget(SafetyIndicators, 1);
+        build.SetEditHeight(EditHeight);
     }
 
     // Tab 4: overall balance.
     {
         QVBoxLayout *outer = newTab(TabSheet4, "TabSheet4", "Общий баланс");
+        // Compact like the programme tab: the safety indicators take the height left below.
+        outer->setContentsMargins(8, 4, 8, 2);
+        outer->setSpacing(2);
+        build.SetEditHeight(ProgrammeEditHeight);
         QGridLayout *grid = MakeGrid();
         build.ColumnCaptions(grid, 0, TabSheet4);
         build.Table(grid, 1, BalanceRows, TabSheet4);
         outer->addLayout(grid);
-        outer->addSpacing(6);
+        outer->addSpacing(4);
         outer->addWidget(MakeLabel("Баланс жидкости", TabSheet4, true));
         auto *fluid = MakeGrid();
-        // Two columns of three side by side are wider than the tab; the longest captions wrap.
-        build.Values(fluid, 0, 0, FluidBalanceLeft, TabSheet4, FluidCaptionWidth);
-        fluid->setColumnMinimumWidth(3, 10);
-        build.Values(fluid, 0, 4, FluidBalanceRight, TabSheet4, FluidCaptionWidth);
+        fluid->setHorizontalSpacing(4);
+        // Two columns side by side are wider than the tab; the longest caption on the right
+        // wraps.
+        build.Values(fluid, 0, 0, FluidBalanceLeft, TabSheet4, FluidCaptionLeftWidth);
+        fluid->setColumnMinimumWidth(3, 6);
+        build.Values(fluid, 0, 4, FluidBalanceRight, TabSheet4, FluidCaptionRightWidth);
         fluid->setColumnStretch(7, 1);
         outer->addLayout(fluid);
-        outer->addStretch();
+        outer->addSpacing(4);
+        BalanceSafetyIndicators =
+            new SafetyIndicatorsFrame(QStringLiteral("BalanceSafetyIndicators"), TabSheet4);
+        outer->addWidget(BalanceSafetyIndicators, 1);
+        build.SetEditHeight(EditHeight);
     }
 }

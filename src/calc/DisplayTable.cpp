@@ -7,7 +7,9 @@
 namespace velmora {
 
 std::string DisplayRow::Text(char decimalSeparator) const {
-    return present ? FormatQuantity(value, decimalSeparator) : std::string();
+    if (!present)
+        return {};
+    return whole ? FormatWholeQuantity(value) : FormatQuantity(value, decimalSeparator);
 }
 
 void DisplayTable::Push(const DisplayRow &row) {
@@ -26,6 +28,10 @@ void DisplayTable::AddInput(std::string_view control, const DataItem &item) {
 
 void DisplayTable::Add(std::string_view control, float value) {
     Push({control, value, value > 0.0f, false});
+}
+
+void DisplayTable::AddWhole(std::string_view control, const DataItem &item) {
+    Push({control, item.value, item.valid, false, true});
 }
 
 const DisplayRow *DisplayTable::Find(std::string_view control) const {

@@ -16,6 +16,7 @@ struct DisplayRow {
     float value = 0.0f;
     bool present = false; // false: the value is absent and the field shows empty
     bool input = false;   // the row writes an input field (proposed doses, a reset)
+    bool whole = false;   // shown as a whole number ("1 020") instead of two decimals
 
     // The field's text: FormatQuantity of the value, or empty when absent.
     std::string Text(char decimalSeparator) const;
@@ -31,6 +32,8 @@ public:
     void AddInput(std::string_view control, const DataItem &item);
     // A plain float of the model (rates, concentrations): present when positive.
     void Add(std::string_view control, float value);
+    // A value shown as a whole number.
+    void AddWhole(std::string_view control, const DataItem &item);
 
     const DisplayRow *begin() const { return rows_.data(); }
     const DisplayRow *end() const { return rows_.data() + size_; }

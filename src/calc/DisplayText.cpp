@@ -27,20 +27,15 @@ std::tm LocalNow() {
 
 } // namespace
 
-std::string FormatQuantity(float x, char decimalSeparator) {
-    if (!(x > 0.0f) || !std::isfinite(x))
-        return {};
-    // x × 100 is exact in double: 24 significant bits times 7.
+namespace {
+
+// The hundredths a positive finite x shows as; x × 100 below LargestCents.
+inline std::uint64_t CentsOf(float x) {
+    // x × 100 is exact in double: 24 significant bits times 7. Positive, so the conversion to
+    // an integer is the floor.
     const double scaled = static_cast<double>(x) * 100.0;
-    if (scaled >= LargestCents) {
-        char text[64];
-        std::snprintf(text, sizeof text, "%.2f", static_cast<double>(x));
-        std::string s = text;
-        s[s.find('.')] = decimalSeparator;
-        return s;
-    }
-    const double whole = std::floor(scaled);
-    const double fraction = scaled - whole;
+    const auto whole = static_cast<std::uint64_t>(scaled);
+    const double fraction = scaled - static_cast<double>(whole);
     // The float is the nearest one to every decimal within half its spacing; if the half-way
     // cent lies there, the float stands for that half and is rounded up like it. Only a
     // fraction just below the half needs the (slower) look at the spacing.
@@ -49,7 +44,28 @@ std::string FormatQuantity(float x, char decimalSeparator) {
         const float next = std::nextafter(x, std::numeric_limits<float>::infinity());
         tolerance = (static_cast<double>(next) - x) * 100.0 / 2.0;
     }
-    const auto cents = static_cast<std::uint64_t>(whole) + (fraction >= 0.5 - tolerance ? 1u : 0u);
+    return whole + (fraction >= 0.5 - tolerance ? 1u : 0u);
+}
+
+} // namespace
+
+unsigned long long ShownCents(float x) {
+    if (!(x > 0.0f) || !std::isfinite(x) || static_cast<double>(x) * 100.0 >= LargestCents)
+        return 0;
+    return CentsOf(x);
+}
+
+std::string FormatQuantity(float x, char decimalSeparator) {
+    if (!(x > 0.0f) || !std::isfinite(x))
+        return {};
+    if (static_cast<double>(x) * 100.0 >= LargestCents) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.2f", static_cast<double>(x));
+        std::string s = text;
+        s[s.find('.')] = decimalSeparator;
+        return s;
+    }
+    const std::uint64_t cents = CentsOf(x);
 
     char text[32];
     auto [end, error] = std::to_chars(text, text + sizeof text, cents / 100);
@@ -59,6 +75,31 @@ std::string FormatQuantity(float x, char decimalSeparator) {
     *end++ = static_cast<char>('0' + hundredths / 10);
     *end++ = static_cast<char>('0' + hundredths % 10);
     return std::string(text, end);
+}
+
+std::string FormatWholeQuantity(float x) {
+    if (!(x > 0.0f) || !std::isfinite(x) || x >= 1.0e15f)
+        return {};
+    const std::string digits = std::to_string(std::llround(static_cast<double>(x)));
+    std::string text;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            text += ' ';
+        text += digits[i];
+    }
+    return text;
+}
+
+std::string FormatLimit(double limit, char decimalSeparator) {
+    const long long hundredths = std::llround(limit * 100.0);
+    std::string text = std::to_string(hundredths / 100);
+    if (const long long fraction = std::llabs(hundredths % 100); fraction != 0) {
+        text += decimalSeparator;
+        text += static_cast<char>('0' + fraction / 10);
+        if (fraction % 10 != 0)
+            text += static_cast<char>('0' + fraction % 10);
+    }
+    return text;
 }
 
 std::string DateText(const std::tm &when) {

@@ -1,6 +1,8 @@
 // The display routines of NutritionModel: which model value each calculated field shows.
 #include "calc/NutritionModel.h"
 
+#include "calc/Electrolytes.h"
+
 namespace velmora {
 
 DisplayTable NutritionModel::ShowNeeds() const {
@@ -13,6 +15,15 @@ DisplayTable NutritionModel::ShowNeeds() const {
     t.Add("e_NeedK_day", PotassiumNeed.need.perDay);
     t.Add("e_NeedCa_day", CalciumNeed.need.perDay);
     t.Add("e_NeedMg_day", MagnesiumNeed.need.perDay);
+    // The electrolyte needs again in the unit the programme doses them in.
+    const auto mmol = [](const NeedNutrient &need, Mineral mineral) {
+        const DataItem &mg = need.need.perKg;
+        return mg.IsValid() ? static_cast<float>(mg.value / MgPerMmol(mineral)) : 0.0f;
+    };
+    t.Add("e_NeedNa_mmol", mmol(SodiumNeed, Mineral::Sodium));
+    t.Add("e_NeedK_mmol", mmol(PotassiumNeed, Mineral::Potassium));
+    t.Add("e_NeedCa_mmol", mmol(CalciumNeed, Mineral::Calcium));
+    t.Add("e_NeedMg_mmol", mmol(MagnesiumNeed, Mineral::Magnesium));
     return t;
 }
 
@@ -70,9 +81,11 @@ DisplayTable NutritionModel::ShowProgramme() const {
     t.Add("e_SummaryVolume", MainSolutionVolume);
     t.Add("e_DryMass", MainInfusion.dryMass);
     t.Add("e_Konc", MainInfusion.concentration);
+    t.AddWhole("e_Osmolarity", MainSolutionOsmolarity);
     t.Add("e_MainInfRate", MainInfusion.rate);
     t.Add("e_EmulsionRate", FatInfusion.rate);
     t.Add("e_TotalVolume", FluidVolume.perDay);
+    t.Add("e_ActualFluid_kg", ActualFluidVolume.perKg);
     t.Add("e_MainInfVolume", ParenteralInfusionVolume);
     t.Add("e_PrepVolume", MedicationVolume);
     t.Add("e_InjVolume", DilutionWater);

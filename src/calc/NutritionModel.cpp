@@ -1,5 +1,8 @@
 #include "calc/NutritionModel.h"
 
+#include "calc/Electrolytes.h"
+#include "calc/Osmolarity.h"
+
 namespace velmora {
 
 namespace {
@@ -12,8 +15,11 @@ constexpr double DoseToRate = 0.6944444444444444;
 
 NutritionModel::NutritionModel()
     : BodyWeight(0.1, 5), MedicationVolumeInput(0, 500), GestationalAge(15, 45), LifeDay(1, 365),
-      KClDose(0, 100, 1.85), CaGluconateDose(0, 500, 3.33), NaCl10Dose(0, 500, 0.588),
-      NaCl09Dose(0, 500, 6.667), MgSO4Dose(0, 500, 0.5), FluidVolume(0, 500, 1),
+      KClDose(0, 100, MlPerMmol(Electrolyte::KCl)),
+      CaGluconateDose(0, 500, MlPerMmol(Electrolyte::CaGluconate)),
+      NaCl10Dose(0, 500, MlPerMmol(Electrolyte::NaCl10)),
+      NaCl09Dose(0, 500, MlPerMmol(Electrolyte::NaCl09)),
+      MgSO4Dose(0, 500, MlPerMmol(Electrolyte::MgSO4)), FluidVolume(0, 500, 1),
       GlucoseRate(0, 14, 1), TotalProtein(1.0), TotalFat(1.0), TotalCarbohydrate(1.0),
       ProteinNeed(0, 10, 0, 4), FatNeed(0, 10, 0, 3), CarbohydrateNeed(0, 25, 0, 16),
       SodiumNeed(0, 500, 0, 500), PotassiumNeed(0, 500, 0, 500), CalciumNeed(0, 500, 0, 500),
@@ -84,11 +90,15 @@ void NutritionModel::RecalcProgramme() {
                            FatEmulsion.volume.perDay.OrZero() +
                            GlucoseSolution.volume.perDay.OrZero());
 
-    // A few ml of enteral volume (up to 20 ml/day) are not counted against the fluid volume.
+    // A few ml of enteral volume (trophic feeds) are not counted against the fluid volume.
     const float enteral = EnteralFeeding.volume.perDay.OrZero();
-    DilutionWater.Assign(Wide(FluidVolume.perDay.OrZero()) - SolutionsVolume.OrZero() -
-                         (enteral > 20.0f ? enteral : 0.0f) - ElectrolyteVolume.OrZero() -
-                         MedicationVolume.OrZero());
+    const Wide water = Wide(FluidVolume.perDay.OrZero()) - SolutionsVolume.OrZero() -
+                       (enteral > TrophicEnteralVolume ? enteral : 0.0f) -
+                       ElectrolyteVolume.OrZero() - MedicationVolume.OrZero();
+    DilutionWater.Assign(water);
+    // Parts that leave no room for water exceed the prescribed fluid; by less than the last
+    // shown hundredth they fit it.
+    FluidVolumeExcess.Assign(FluidVolume.perDay.IsValid() && water < -0.005L ? -water : 0.0L);
 
     // The fat emulsion runs separately from the main bag.
     const Wide mainVolume = Wide(AminoAcidSolution.volume.perDay.OrZero()) +
@@ -111,6 +121,31 @@ void NutritionModel::RecalcProgramme() {
     if (glucose.IsValid() && MainSolutionVolume.IsValid())
         GlucoseConcentration =
             static_cast<float>(Wide(glucose.value) / MainSolutionVolume.value * 100);
+
+    RecalcOsmolarity();
+
+    ActualFluidVolume.perDay.Assign(Wide(MainSolutionVolume.OrZero()) +
+                                    FatEmulsion.volume.perDay.OrZero() + MedicationVolume.OrZero() +
+                                    enteral);
+    ActualFluidVolume.CalcPerKg(BodyWeight);
+}
+
+void NutritionModel::RecalcOsmolarity() {
+    MainSolutionOsmolarity.Clear();
+    if (!MainSolutionVolume.IsValid())
+        return;
+    // The day's millimoles of each cation that go into the bag.
+    const auto mmol = [this](const Element &dose) {
+        return double(dose.perKg.OrZero()) * BodyWeight.OrZero();
+    };
+    MainSolutionContent content;
+    content.aminoAcidsG = AminoAcidSolution.dose.amount.perDay.OrZero();
+    content.glucoseG = GlucoseSolution.dose.amount.perDay.OrZero();
+    content.sodiumMmol = mmol(NaCl10Dose) + mmol(NaCl09Dose);
+    content.potassiumMmol = mmol(KClDose);
+    content.calciumMmol = mmol(CaGluconateDose);
+    content.magnesiumMmol = mmol(MgSO4Dose);
+    MainSolutionOsmolarity.Assign(EstimateOsmolarity(content, MainSolutionVolume.value));
 }
 
 void NutritionModel::RecalcTotals() {
@@ -164,6 +199,9 @@ DisplayList NutritionModel::ResetCalculation() {
     FatInfusion.Clear();
     EnteralFeeding.Clear();
     GlucoseConcentration = 0.0f;
+    MainSolutionOsmolarity.Clear();
+    ActualFluidVolume.Clear();
+    FluidVolumeExcess.Clear();
     // The needs stay, but their daily figures belonged to the weight just cleared.
     for (NeedNutrient *need : {&ProteinNeed, &FatNeed, &CarbohydrateNeed, &SodiumNeed,
                                &PotassiumNeed, &CalciumNeed, &MagnesiumNeed})

@@ -10,6 +10,7 @@
 #include "calc/NeedNutrient.h"
 #include "calc/Nutrient.h"
 #include "calc/ParenteralPreparat.h"
+#include "calc/SafetyIndicators.h"
 #include "calc/Solution.h"
 
 #include <array>
@@ -46,6 +47,8 @@ class NutritionModel {
 public:
     static constexpr int CatalogueSize = 20;
     static constexpr int EnteralFeedCount = 17;
+    // An enteral volume up to this many ml/day (trophic feeds) is not taken off the fluid volume.
+    static constexpr float TrophicEnteralVolume = 20.0f;
 
     NutritionModel();
 
@@ -98,6 +101,8 @@ public:
     void RecalcProgramme();
     // Parenteral plus enteral nutrients and energy.
     void RecalcTotals();
+    // The safety indicators that hold for the calculation as it stands.
+    IndicatorList Indicators() const { return EvaluateIndicators(*this); }
     // "Новый расчет": clears every value but the needs, gestational age and day of life.
     // Returns the displays to write: AllInputs (without the guard), then the others.
     DisplayList ResetCalculation();
@@ -154,6 +159,13 @@ public:
     Infusion FatInfusion;
     EnteralFeed EnteralFeeding;
     float GlucoseConcentration = 0.0f; // percent glucose in the main solution
+    // Estimated osmolarity of the main solution, mOsm/L (see EstimateOsmolarity).
+    DataItem MainSolutionOsmolarity;
+    // The fluid the child actually gets: the main solution, the fat emulsion, the medications and
+    // the enteral volume, ml/day and ml/kg/day.
+    Element ActualFluidVolume;
+    // How many ml/day the programme's parts exceed the fluid volume, when they do.
+    DataItem FluidVolumeExcess;
     // Display guard for the window: set while a display table is written into the fields, so
     // that change handlers ignore those writes.
     bool Refreshing = false;
@@ -168,6 +180,7 @@ private:
     void GlucoseRateFromDose();
     void RecalcEnteralEnergy();
     void RecalcParenteralEnergy();
+    void RecalcOsmolarity();
 };
 
 // The 24 numeric input fields of the window, in the order of the input table.

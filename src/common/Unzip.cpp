@@ -127,36 +127,103 @@ bool Unzip(const std::string &archive, const std::string &target, const std::str
     return Unzip(archive, target, options, kUnzipMaxBytes, kUnzipMaxEntries);
 }
 
-bool Unzip(const std::string &archive, const std::string &target, const std::string &options,
-           int64_t maxBytes, int64_t maxEntries) {
-    const bool overwrite = options.find("-o") != std::string::npos;
+namespace {
+
+// Opens the archive and checks every name and the claimed sizes, before anything is written:
+// a refused archive leaves no trace. names receives the relative names in entry order.
+std::unique_ptr<zip_t, TZipCloser> OpenChecked(const std::string &archive, int64_t maxBytes,
+                                               int64_t maxEntries, std::vector<QString> &names,
+                                               int64_t &claimed) {
     int error = 0;
     std::unique_ptr<zip_t, TZipCloser> zip(
         zip_open(QFile::encodeName(FromCp1251(archive)).constData(), ZIP_RDONLY, &error));
     if (!zip)
-        return false;
+        return nullptr;
     const zip_int64_t count = zip_get_num_entries(zip.get(), 0);
     if (count < 0 || count > maxEntries)
-        return false;
-
-    // Check every name and the claimed sizes before writing anything: a refused archive leaves
-    // no trace.
-    std::vector<QString> names(static_cast<std::size_t>(count));
-    int64_t claimed = 0;
+        return nullptr;
+    names.assign(static_cast<std::size_t>(count), QString());
+    claimed = 0;
     for (zip_int64_t i = 0; i < count; ++i) {
         QString name;
         if (!EntryName(zip.get(), static_cast<zip_uint64_t>(i), name) ||
             !SafeEntryName(name, names[static_cast<std::size_t>(i)]))
-            return false;
+            return nullptr;
         zip_stat_t stat;
         zip_stat_init(&stat);
         if (zip_stat_index(zip.get(), static_cast<zip_uint64_t>(i), 0, &stat) != 0 ||
             !(stat.valid & ZIP_STAT_SIZE) || stat.size > static_cast<zip_uint64_t>(maxBytes))
-            return false;
+            return nullptr;
         claimed += static_cast<int64_t>(stat.size);
         if (claimed > maxBytes)
-            return false;
+            return nullptr;
     }
+    return zip;
+}
+
+} // namespace
+
+std::optional<TZipListing> ListZip(const std::string &archive, int64_t maxBytes,
+                                   int64_t maxEntries) {
+    std::vector<QString> names;
+    TZipListing listing;
+    if (!OpenChecked(archive, maxBytes, maxEntries, names, listing.ClaimedBytes))
+        return std::nullopt;
+    for (const QString &name : names)
+        listing.Names.push_back(ToCp1251(name));
+    return listing;
+}
+
+std::optional<std::string> ReadZipEntry(const std::string &archive, const std::string &name,
+                                        int64_t maxBytes) {
+    std::vector<QString> names;
+    int64_t claimed = 0;
+    const std::unique_ptr<zip_t, TZipCloser> zip =
+        OpenChecked(archive, kUnzipMaxBytes, kUnzipMaxEntries, names, claimed);
+    if (!zip)
+        return std::nullopt;
+    const QString wanted = FromCp1251(name);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (names[i] != wanted)
+            continue;
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(zip.get(), i, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE) ||
+            stat.size > static_cast<zip_uint64_t>(maxBytes))
+            return std::nullopt;
+        std::unique_ptr<zip_file_t, TZipFileCloser> entry(zip_fopen_index(zip.get(), i, 0));
+        if (!entry)
+            return std::nullopt;
+        // One byte more than claimed tells an entry that holds more than its size says.
+        std::string bytes(static_cast<std::size_t>(stat.size) + 1, '\0');
+        std::size_t have = 0;
+        for (;;) {
+            const zip_int64_t got =
+                zip_fread(entry.get(), bytes.data() + have, bytes.size() - have);
+            if (got < 0)
+                return std::nullopt;
+            if (got == 0)
+                break;
+            have += static_cast<std::size_t>(got);
+            if (have == bytes.size())
+                return std::nullopt;
+        }
+        bytes.resize(have);
+        return bytes;
+    }
+    return std::nullopt;
+}
+
+bool Unzip(const std::string &archive, const std::string &target, const std::string &options,
+           int64_t maxBytes, int64_t maxEntries) {
+    const bool overwrite = options.find("-o") != std::string::npos;
+    std::vector<QString> names;
+    int64_t claimed = 0;
+    const std::unique_ptr<zip_t, TZipCloser> zip =
+        OpenChecked(archive, maxBytes, maxEntries, names, claimed);
+    if (!zip)
+        return false;
+    const zip_int64_t count = static_cast<zip_int64_t>(names.size());
 
     const QString root = FromCp1251(target);
     if (!QDir().mkpath(root))

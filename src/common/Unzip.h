@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 // Unpacks archive into target (created when missing), keeping the folder structure. options
 // as for the external unpacker: " -o " overwrites existing files; without "-o" an existing file
@@ -22,3 +24,21 @@ bool Unzip(const std::string &archive, const std::string &target, const std::str
 // The same with other limits (tests use small ones).
 bool Unzip(const std::string &archive, const std::string &target, const std::string &options,
            int64_t maxBytes, int64_t maxEntries);
+
+// What Unzip would unpack, without unpacking it: the relative, "/"-separated entry names in
+// archive order (a folder ends in "/"; code page 1251, "?" for a character it lacks) and the sum
+// of the sizes they claim. Nothing when Unzip would refuse the archive as a whole (unreadable, too
+// many entries, a name outside the target, claims over maxBytes). The support server checks a
+// package with it before publishing, so that it never delivers one the installer refuses.
+struct TZipListing {
+    std::vector<std::string> Names;
+    int64_t ClaimedBytes = 0;
+};
+std::optional<TZipListing> ListZip(const std::string &archive, int64_t maxBytes = kUnzipMaxBytes,
+                                   int64_t maxEntries = kUnzipMaxEntries);
+
+// The bytes of the file entry named `name` (as ListZip names it), read whole; nothing when the
+// archive is refused as ListZip refuses it, holds no such entry, or the entry is larger than
+// maxBytes (claimed or actually) or cannot be read.
+std::optional<std::string> ReadZipEntry(const std::string &archive, const std::string &name,
+                                        int64_t maxBytes);

@@ -22,8 +22,9 @@ public:
     virtual void TextOut(int x, int y, const std::string &text) = 0;
     virtual void Line(int x1, int y1, int x2, int y2) = 0;
 
-    // Height of the printable area of one page, in device pixels.
+    // Height and width of the printable area of one page, in device pixels.
     virtual int PageHeight() = 0;
+    virtual int PageWidth() = 0;
     // Ends the current page and starts an empty one. Throws PrintFailure when the device fails.
     virtual void NewPage() = 0;
 };

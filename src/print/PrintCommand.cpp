@@ -6,6 +6,9 @@
 #include "print/PrintParData.h"
 #include "print/PrintParProg.h"
 #include "print/PrintText.h"
+#include "print/PrintWarnings.h"
+
+#include <iterator>
 
 namespace velmora {
 
@@ -47,6 +50,15 @@ void PrintProgramme(Canvas &canvas, const PrintContext &context) {
     section.PrintRule();
 }
 
+// The safety indicators that hold, below what was printed last; nothing when none does.
+void PrintWarningLines(Canvas &canvas, const PrintContext &context) {
+    PrintWarnings warnings(canvas, context);
+    if (!warnings.HasLines())
+        return;
+    warnings.SkipTitleGap();
+    warnings.Print();
+}
+
 void PrintEnteralData(Canvas &canvas, const PrintContext &context) {
     PrintEntData section(canvas, context);
     section.FillRows();
@@ -86,14 +98,23 @@ void PrintProtocolPages(Canvas &canvas, const PrintContext &context,
         {selection.entData, PrintEnteralData},
         {selection.balance, PrintBalance},
     };
+    // The warnings follow the programme. A protocol without the programme still carries them,
+    // after its last part: no printed protocol leaves them out.
+    constexpr int Programme = 1;
+    int warningsAfter = -1;
+    for (int i = 0; i < static_cast<int>(std::size(groups)); ++i)
+        if (groups[i].chosen && (warningsAfter != Programme))
+            warningsAfter = i;
     int printed = 0;
-    for (const auto &group : groups) {
-        if (!group.chosen)
+    for (int i = 0; i < static_cast<int>(std::size(groups)); ++i) {
+        if (!groups[i].chosen)
             continue;
         if (printed++ > 0)
             canvas.NewPage();
         PageY = PageTopY;
-        group.print(canvas, context);
+        groups[i].print(canvas, context);
+        if (i == warningsAfter)
+            PrintWarningLines(canvas, context);
     }
 }
 

@@ -19,7 +19,9 @@ void PrintEntData::FillRows() {
     BeginRows(15, 5);
     AddCaption(PrintText(u8"Энтеральные объемы"));
     row(u8"Энтеральный объем", feed.volume, mlPerKg, mlPerDay);
-    row(u8"Энтеральный разовый объем", feed.feedVolume, mlPerKg, mlPerDay);
+    // One feed's volume, not a day's.
+    row(u8"Энтеральный разовый объем", feed.feedVolume, PrintText(u8"мл/кг/кормление"),
+        PrintText(u8"мл/кормление"));
     AddSeparator();
 
     AddCaption(PrintText(u8"Масса сухого вещества"));

@@ -1,5 +1,6 @@
 #include "print/PrintParData.h"
 
+#include "calc/Electrolytes.h"
 #include "calc/NutritionModel.h"
 #include "print/PrintText.h"
 
@@ -41,13 +42,22 @@ void PrintParData::FillRows() {
     AddSeparator();
 
     AddCaption(PrintText(u8"Электролиты"));
-    // "Са" in the calcium line is Cyrillic, as it has always been printed.
-    for (const auto &[caption, dose] :
-         {std::pair{u8"Доза KCl 4%", &m.KClDose},
-          std::pair{u8"Доза Са глюконат 10%", &m.CaGluconateDose},
-          std::pair{u8"Доза NaCl 10%", &m.NaCl10Dose}, std::pair{u8"Доза NaCl 0.9%", &m.NaCl09Dose},
-          std::pair{u8"Доза MgSO4 25%", &m.MgSO4Dose}})
-        row(caption, dose->perKg, mmolPerKg, dose->perDay, mlPerDay);
+    // "Са" in the calcium line is Cyrillic, as it has always been printed. Each line names the
+    // strength its volume was computed with.
+    const struct {
+        const char8_t *caption;
+        const Element *dose;
+        Electrolyte electrolyte;
+    } electrolytes[] = {
+        {u8"Доза KCl 4%", &m.KClDose, Electrolyte::KCl},
+        {u8"Доза Са глюконат 10%", &m.CaGluconateDose, Electrolyte::CaGluconate},
+        {u8"Доза NaCl 10%", &m.NaCl10Dose, Electrolyte::NaCl10},
+        {u8"Доза NaCl 0.9%", &m.NaCl09Dose, Electrolyte::NaCl09},
+        {u8"Доза MgSO4 25%", &m.MgSO4Dose, Electrolyte::MgSO4},
+    };
+    for (const auto &e : electrolytes)
+        AddRow({WithStrength(PrintText(e.caption), e.electrolyte), Cell(e.dose->perKg), mmolPerKg,
+                Cell(e.dose->perDay), mlPerDay});
     AddSeparator();
 }
 

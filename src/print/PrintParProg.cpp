@@ -1,6 +1,8 @@
 #include "print/PrintParProg.h"
 
+#include "calc/Electrolytes.h"
 #include "calc/NutritionModel.h"
+#include "calc/Utf8Cp1251.h"
 #include "print/PrintText.h"
 
 namespace velmora {
@@ -10,18 +12,19 @@ void PrintParProg::FillRows() {
     const std::string mlPerDay = PrintText(u8"мл/сутки");
     BeginRows(10, 3);
     AddCaption(PrintText(u8"Программа ПП"));
-    // The programme's own spelling: Latin "Ca" and "0,9%" with a comma.
     for (const auto &[caption, volume] :
          {std::pair{u8"Вода для инъекций", &m.DilutionWater},
           std::pair{u8"Аминовен инфант 10%", &m.AminoAcidSolution.volume.perDay},
           std::pair{u8"Жировая эмульсия 20%", &m.FatEmulsion.volume.perDay},
-          std::pair{u8"Раствор глюкозы 40%", &m.GlucoseSolution.volume.perDay},
-          std::pair{u8"KCl 4%", &m.KClDose.perDay},
-          std::pair{u8"Глюконат Ca 10%", &m.CaGluconateDose.perDay},
-          std::pair{u8"NaCl 10%", &m.NaCl10Dose.perDay},
-          std::pair{u8"NaCl 0,9%", &m.NaCl09Dose.perDay},
-          std::pair{u8"MgSO4 25%", &m.MgSO4Dose.perDay}})
+          std::pair{u8"Раствор глюкозы 40%", &m.GlucoseSolution.volume.perDay}})
         AddRow({PrintText(caption), Cell(*volume), mlPerDay});
+    // The electrolytes in the programme's own spelling (Latin "Ca", "0,9%" with a comma), each
+    // with the strength of the vial its volume is drawn from.
+    const Element *doses[] = {&m.KClDose, &m.CaGluconateDose, &m.NaCl10Dose, &m.NaCl09Dose,
+                              &m.MgSO4Dose};
+    for (const ElectrolyteSolution &solution : ElectrolyteSolutions())
+        AddRow({WithStrength(Utf8ToCp1251(solution.name), solution.electrolyte),
+                Cell(doses[static_cast<int>(solution.electrolyte)]->perDay), mlPerDay});
     AddSeparator();
     AddBoldLine(TotalLine());
 }

@@ -60,7 +60,8 @@ void PrintProcess::AddEnergyGroup(const Element &carbohydrateEnergy, const Eleme
             Cell(carbohydrateEnergy.perDay), perDay});
     AddRow({PrintText(u8"           жирами"), Cell(fatEnergy.perKg), perKg, Cell(fatEnergy.perDay),
             perDay});
-    AddRow({PrintText(u8"Общее энергообеспечение"), Cell(energy.nonProtein.perKg), perKg,
+    // Fat and carbohydrate energy together: the non-protein energy, not the total below it.
+    AddRow({PrintText(u8"Небелковая"), Cell(energy.nonProtein.perKg), perKg,
             Cell(energy.nonProtein.perDay), perDay});
     // One value, non-protein kcal per gram of amino acids, stands in both value columns.
     AddRow({PrintText(u8"     на 1 г аминокислот"), Cell(energy.perGramProtein), perGram,
@@ -68,6 +69,10 @@ void PrintProcess::AddEnergyGroup(const Element &carbohydrateEnergy, const Eleme
     AddRow({PrintText(u8"Полная энергия"), Cell(energy.total.perKg), perKg,
             Cell(energy.total.perDay), perDay});
     AddSeparator();
+}
+
+std::string PrintProcess::WithStrength(const std::string &caption, Electrolyte electrolyte) const {
+    return caption + ' ' + StrengthCaption(electrolyte, context->decimalSeparator);
 }
 
 std::string PrintProcess::Cell(float value) const {

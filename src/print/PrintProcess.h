@@ -1,5 +1,6 @@
 #pragma once
 
+#include "calc/Electrolytes.h"
 #include "print/Canvas.h"
 #include "print/PrintContext.h"
 
@@ -64,6 +65,8 @@ protected:
                         const Energy &energy);
 
     const NutritionModel &Model() const { return *context->model; }
+    // An electrolyte's caption followed by the strength of its vial: "KCl 4% (0,541 ммоль/мл)".
+    std::string WithStrength(const std::string &caption, Electrolyte electrolyte) const;
     std::string Cell(float value) const;
     std::string Cell(const DataItem &item) const;
     // Text output; an empty text draws nothing.

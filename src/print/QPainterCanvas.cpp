@@ -80,6 +80,10 @@ int QPainterCanvas::PageHeight() {
     return painter.device()->height();
 }
 
+int QPainterCanvas::PageWidth() {
+    return painter.device()->width();
+}
+
 void QPainterCanvas::NewPage() {
     ++page;
     // With a page range, the device's first page waits for the first chosen page, and pages

@@ -26,6 +26,7 @@ public:
     void TextOut(int x, int y, const std::string &text) override;
     void Line(int x1, int y1, int x2, int y2) override;
     int PageHeight() override;
+    int PageWidth() override;
     void NewPage() override;
 
 private:

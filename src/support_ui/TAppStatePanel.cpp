@@ -4,8 +4,11 @@
 #include "common/LogUtils.h"
 #include "common/TAppConfig.h"
 #include "common/TStateObject.h"
+#include "support_ui/OfflineFolder.h"
+#include "support_ui/TElidingLabel.h"
 #include "support_ui/TMessageLabel.h"
 #include "sync/TAppSupportSystem.h"
+#include "widgets/Contrast.h"
 #include "widgets/Dialogs.h"
 
 #include <QEvent>
@@ -15,6 +18,9 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QStyle>
+
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -27,6 +33,8 @@ constexpr int CancelLeft = 120;
 constexpr int CancelWidth = 25;
 constexpr int IconPlace = 5;
 constexpr int IconFallbackSize = 32;
+constexpr int TextLeft = 50;
+constexpr int TextGap = 8; // between the texts and the button area
 
 QFont PanelFont(bool bold) {
     QFont font(QStringLiteral("Times New Roman"));
@@ -51,6 +59,7 @@ TAppStatePanel::TAppStatePanel(TAppSupportSystem &support, QWidget *parent, int 
     support.DeclareEvent(evStateChange, &TAppStatePanel::OnSupportStateChange, this);
     support.DeclareEvent(evError, &TAppStatePanel::OnSupportError, this);
     support.DeclareEvent(evNotify, &TAppStatePanel::OnSupportNotify, this);
+    support.DeclareEvent(evNetworkError, &TAppStatePanel::OnSupportNetworkError, this);
     CreateIcon();
     CreateControls(notifyIntervalMs);
     UpdateActions(support.GetState());
@@ -60,7 +69,7 @@ TAppStatePanel::TAppStatePanel(const QString &unavailableText, QWidget *parent)
     : QFrame(parent), support_(nullptr) {
     CreateControls(NotifyIntervalMs);
     UpdateActions(TSyncState::Idle);
-    StateLabel->setText(unavailableText);
+    StateLabel->ShowText(unavailableText);
 }
 
 QString TAppStatePanel::UnavailableText() {
@@ -104,17 +113,17 @@ void TAppStatePanel::CreateControls(int notifyIntervalMs) {
     setFixedHeight(PanelHeight);
     SetBackground(NormalColor());
 
-    // Texts from the server and from packages reach these labels: they show characters, never
-    // markup.
-    StateLabel = new QLabel(this);
+    // Both texts end before the button area (placed in resizeEvent), so a long one is never
+    // hidden behind the buttons. Texts of the server and of packages reach them: both show
+    // characters, never markup.
+    StateLabel = new TElidingLabel(this);
     StateLabel->setObjectName(QStringLiteral("StateLabel"));
-    StateLabel->setTextFormat(Qt::PlainText);
-    StateLabel->setGeometry(50, 10, 500, 20);
+    StateLabel->setGeometry(TextLeft, 10, 500, 20);
     StateLabel->setFont(PanelFont(true));
 
     LogLabel = new TMessageLabel(this, notifyIntervalMs);
     LogLabel->setObjectName(QStringLiteral("LogLabel"));
-    LogLabel->setGeometry(50, 30, 500, 17);
+    LogLabel->setGeometry(TextLeft, 30, 500, 17);
     LogLabel->setFont(PanelFont(false));
 
     // Aligned right: placed in resizeEvent. No fill of its own, so it shows the panel's colour.
@@ -137,8 +146,11 @@ void TAppStatePanel::CreateControls(int notifyIntervalMs) {
 }
 
 void TAppStatePanel::SetBackground(const QColor &color) {
+    // The texts take black or white, whichever reads better: black on the green reaches only
+    // about 3.7:1.
     QPalette colours = palette();
     colours.setColor(QPalette::Window, color);
+    colours.setColor(QPalette::WindowText, ReadableTextOn(color));
     setPalette(colours);
 }
 
@@ -149,7 +161,8 @@ QColor TAppStatePanel::BackgroundColor() const {
 void TAppStatePanel::UpdateActions(int state) {
     CancelSyncButton->hide();
     SetBackground(NormalColor());
-    StateLabel->clear();
+    // Why the last exchange failed stays in view until the next one starts.
+    StateLabel->ShowText(support_ ? FromCp1251(support_->LastFailure()) : QString());
     switch (state) {
     case TSyncState::Idle:
         AvailableActionButton->hide();
@@ -161,12 +174,16 @@ void TAppStatePanel::UpdateActions(int state) {
     case TSyncState::AwaitingAnswer:
         AvailableActionButton->setText(QStringLiteral("Принять файл"));
         AvailableActionButton->show();
+        CancelSyncButton->setToolTip(QStringLiteral("Отказаться от обновления с помощью файла"));
         CancelSyncButton->show();
         break;
     case TSyncState::Running:
         AvailableActionButton->hide();
-        StateLabel->setText(QStringLiteral("Обновление программы"));
+        StateLabel->ShowText(QStringLiteral("Обновление программы"));
         SetBackground(BusyColor());
+        // A silent server would hold the strip for minutes: the user can end it.
+        CancelSyncButton->setToolTip(QStringLiteral("Прервать обновление"));
+        CancelSyncButton->show();
         break;
     default:
         break;
@@ -176,23 +193,71 @@ void TAppStatePanel::UpdateActions(int state) {
         CancelSyncButton->isVisibleTo(ButtonPanel) ? ActionWidth : ActionWidthAlone, ButtonHeight);
 }
 
+void TAppStatePanel::ShowInstalling(bool installing) {
+    if (!support_)
+        return;
+    if (!installing) {
+        UpdateActions(support_->GetState());
+        return;
+    }
+    AvailableActionButton->hide();
+    CancelSyncButton->hide();
+    StateLabel->ShowText(FromCp1251(TAppSupportSystem::InstallingText()));
+    SetBackground(BusyColor());
+}
+
 void TAppStatePanel::OnSupportStateChange(TFEvent *event) {
     if (const auto *change = dynamic_cast<const TStateChangeEvent *>(event))
         UpdateActions(change->NewState);
+    if (pendingFailure_ && support_->GetState() != TSyncState::Running) {
+        const QString text = *std::exchange(pendingFailure_, std::nullopt);
+        repaint(); // the strip as it is now, behind the box
+        ShowFailureBox(text);
+    }
+}
+
+void TAppStatePanel::ShowFailure(const std::string &eventMessage) {
+    // The timer's exchange must not open a window over the doctor's work: the strip says it.
+    const bool box = !support_->StartedByTimer();
+    const std::string &words = support_->LastFailure();
+    const QString text = FromCp1251(words.empty() ? eventMessage : words);
+    if (support_->GetState() == TSyncState::Running) {
+        // The online exchange is ending: the box comes once the strip is back to normal, so it
+        // does not sit over "Обновление программы" and an "X" that has nothing left to end.
+        if (box)
+            pendingFailure_ = text;
+        return;
+    }
+    // An answer file that fails leaves the state as it was: no state change brings the reason.
+    StateLabel->ShowText(FromCp1251(support_->LastFailure()));
+    if (box)
+        ShowFailureBox(text);
+}
+
+void TAppStatePanel::ShowFailureBox(const QString &text) {
+    TAppSupportSystem::DialogOpen open(*support_);
+    Dialogs::Show(window(), Dialogs::Kind::Error, Dialogs::ErrorCaption(), text,
+                  Dialogs::Buttons::Ok);
 }
 
 void TAppStatePanel::OnSupportError(TFEvent *event) {
+    if (const auto *error = dynamic_cast<const TCodeMessageEvent *>(event))
+        ShowFailure(error->Message);
+}
+
+void TAppStatePanel::OnSupportNetworkError(TFEvent *event) {
+    // A failed post (code 0) ends in the support system's own question.
     const auto *error = dynamic_cast<const TCodeMessageEvent *>(event);
-    if (!error)
-        return;
-    TAppSupportSystem::DialogOpen open(*support_);
-    Dialogs::Show(window(), Dialogs::Kind::Error, Dialogs::ErrorCaption(),
-                  FromCp1251(error->Message), Dialogs::Buttons::Ok);
+    if (error && error->Code != 0)
+        ShowFailure(error->Message);
 }
 
 void TAppStatePanel::OnSupportNotify(TFEvent *event) {
     if (const auto *notify = dynamic_cast<const TModuleNotifyEvent *>(event))
         LogLabel->AddMessage(FromCp1251(notify->Message));
+    // A notice may come with a new reason for the state (the timer's exchange could not start).
+    if (support_->GetState() != TSyncState::Running)
+        StateLabel->ShowText(FromCp1251(support_->LastFailure()));
 }
 
 void TAppStatePanel::AvailableActionButtonClick() {
@@ -206,12 +271,13 @@ void TAppStatePanel::AvailableActionButtonClick() {
         QString path;
         {
             TAppSupportSystem::DialogOpen open(*support_);
-            path =
-                Dialogs::OpenFileName(this, QStringLiteral("Открыть"),
-                                      QStringLiteral("Файлы данных (*.in)"), QStringLiteral("in"));
+            // The answer usually comes back on the stick the request went out on.
+            path = Dialogs::OpenFileName(this, QStringLiteral("Открыть"),
+                                         QStringLiteral("Файлы данных (*.in)"),
+                                         QStringLiteral("in"), OfflineFilesFolder());
         }
         if (!path.isEmpty())
-            support_->ReceiveIncomePacket(ToCp1251(path));
+            support_->AcceptAnswerFile(ToCp1251(path));
         break;
     }
     default:
@@ -220,7 +286,11 @@ void TAppStatePanel::AvailableActionButtonClick() {
 }
 
 void TAppStatePanel::CancelSyncButtonClick() {
-    if (support_)
+    if (!support_)
+        return;
+    if (support_->GetState() == TSyncState::Running)
+        support_->CancelOnlineExchange();
+    else
         support_->ConfirmOfflineCancel();
 }
 
@@ -249,4 +319,7 @@ bool TAppStatePanel::eventFilter(QObject *watched, QEvent *event) {
 void TAppStatePanel::resizeEvent(QResizeEvent *event) {
     QFrame::resizeEvent(event);
     ButtonPanel->setGeometry(width() - ButtonAreaWidth, 0, ButtonAreaWidth, height());
+    const int textWidth = std::max(0, ButtonPanel->x() - TextGap - TextLeft);
+    StateLabel->resize(textWidth, StateLabel->height());
+    LogLabel->resize(textWidth, LogLabel->height());
 }

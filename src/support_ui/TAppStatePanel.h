@@ -2,17 +2,23 @@
 
 #include <QColor>
 #include <QFrame>
+#include <QString>
+
+#include <optional>
+#include <string>
 
 class QLabel;
 class QPushButton;
 class TAppSupportSystem;
+class TElidingLabel;
 class TFEvent;
 class TMessageLabel;
 
 // The strip across the top of the main window: shows what the support system is doing, offers
 // the one action that fits its state (start an exchange, accept the answer file of an offline
-// exchange, abandon it), scrolls the support system's notifications and reports its errors. Its
-// settings icon opens the support dialog.
+// exchange, abandon it or a running online exchange), says why the last exchange failed, scrolls
+// the support system's notifications and reports the failures of the user's own exchanges in a
+// box (never those of the timer's). Its settings icon opens the support dialog.
 class TAppStatePanel : public QFrame {
     Q_OBJECT
 public:
@@ -38,8 +44,12 @@ public:
     // awaited, online exchange running).
     void UpdateActions(int state);
 
+    // Shows that delivered updates are being installed (true), or the state again (false).
+    void ShowInstalling(bool installing);
+
     void OnSupportStateChange(TFEvent *event);
     void OnSupportError(TFEvent *event);
+    void OnSupportNetworkError(TFEvent *event);
     void OnSupportNotify(TFEvent *event);
 
     // "Обновление недоступно: нет доступа к папке программы"
@@ -48,7 +58,7 @@ public:
     // The current background colour.
     QColor BackgroundColor() const;
 
-    QLabel *StateLabel = nullptr;
+    TElidingLabel *StateLabel = nullptr;
     TMessageLabel *LogLabel = nullptr;
     QPushButton *AvailableActionButton = nullptr;
     QPushButton *CancelSyncButton = nullptr;
@@ -70,7 +80,13 @@ private:
     void CreateControls(int notifyIntervalMs);
     void CreateIcon();
     void SetBackground(const QColor &color);
+    // A failure of an exchange in the support system's words: on the strip, and in a box when
+    // the user started the exchange.
+    void ShowFailure(const std::string &eventMessage);
+    void ShowFailureBox(const QString &text);
 
     // Null when the support system could not be started.
     TAppSupportSystem *support_;
+    // The box of an online exchange's failure, shown once its state has been restored.
+    std::optional<QString> pendingFailure_;
 };

@@ -14,12 +14,24 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QVBoxLayout>
 
 namespace {
 
 constexpr int FormWidth = 481;
 constexpr int GroupHeight = 57;
+constexpr int NoticesHeight = 150;
+
+// The kept notifications, newest first, each with the time it came.
+QString NoticesText(const TAppSupportSystem &support) {
+    QStringList lines;
+    const auto &notices = support.RecentNotices();
+    for (auto notice = notices.rbegin(); notice != notices.rend(); ++notice)
+        lines << notice->Time.toString(QStringLiteral("dd.MM.yyyy hh:mm")) + QStringLiteral("  ") +
+                     FromCp1251(notice->Text);
+    return lines.join(QLatin1Char('\n'));
+}
 
 } // namespace
 
@@ -31,12 +43,12 @@ TAppSupportForm::TAppSupportForm(TAppSupportSystem &support, QWidget *owner)
     MainMenu1 = new QMenuBar(this);
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
     QMenu *operations = MainMenu1->addMenu(QStringLiteral("Операции"));
-    Synchronize = operations->addAction(QStringLiteral("Синхронизоваться..."));
+    Synchronize = operations->addAction(QStringLiteral("Синхронизироваться..."));
     Synchronize->setObjectName(QStringLiteral("Synchronize"));
     ContactData = operations->addAction(QStringLiteral("Изменить контактные данные"));
     ContactData->setObjectName(QStringLiteral("ContactData"));
     QMenu *parameters = MainMenu1->addMenu(QStringLiteral("Параметры"));
-    N2 = parameters->addAction(QStringLiteral("Параматры подключения"));
+    N2 = parameters->addAction(QStringLiteral("Параметры подключения"));
     N2->setObjectName(QStringLiteral("N2"));
 
     GroupBox2 = new QGroupBox(QStringLiteral("Приложение "), this);
@@ -54,16 +66,31 @@ TAppSupportForm::TAppSupportForm(TAppSupportSystem &support, QWidget *owner)
     VersionLabel->move(120, 24);
     VersionLabel->adjustSize();
 
+    NoticesBox = new QGroupBox(QStringLiteral("Последние сообщения "), this);
+    NoticesBox->setObjectName(QStringLiteral("NoticesBox"));
+    NoticesBox->setFixedHeight(NoticesHeight);
+    NoticesList = new QPlainTextEdit(NoticesBox);
+    NoticesList->setObjectName(QStringLiteral("NoticesList"));
+    NoticesList->setReadOnly(true);
+    NoticesList->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    NoticesList->setPlaceholderText(QStringLiteral("Сообщений пока не было."));
+    ShowNotices();
+    support_.DeclareEvent(evNotify, &TAppSupportForm::OnSupportNotify, this);
+    auto *noticesLayout = new QVBoxLayout(NoticesBox);
+    noticesLayout->addWidget(NoticesList);
+
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setMenuBar(MainMenu1);
     layout->addWidget(GroupBox2);
+    layout->addWidget(NoticesBox);
 
     const QFont font = SupportFont(11);
     SetUpFixedWindow(*this, {Qt::Dialog,
                              TitleButtons::Close,
                              font,
-                             {FormWidth, MainMenu1->sizeHint().height() + GroupHeight + 8}});
+                             {FormWidth, MainMenu1->sizeHint().height() + GroupHeight +
+                                             layout->spacing() + NoticesHeight + 8}});
     setModal(true);
     CentreOnScreen(*this, owner != nullptr ? owner->screen() : QGuiApplication::primaryScreen());
 
@@ -75,6 +102,19 @@ TAppSupportForm::TAppSupportForm(TAppSupportSystem &support, QWidget *owner)
     connect(Synchronize, &QAction::triggered, this, &TAppSupportForm::SynchronizeClick);
     connect(ContactData, &QAction::triggered, this, &TAppSupportForm::ContactDataClick);
     connect(N2, &QAction::triggered, this, &TAppSupportForm::N2Click);
+}
+
+TAppSupportForm::~TAppSupportForm() {
+    support_.ForgetSubscriber(this);
+}
+
+void TAppSupportForm::ShowNotices() {
+    NoticesList->setPlainText(NoticesText(support_));
+}
+
+void TAppSupportForm::OnSupportNotify(TFEvent *) {
+    // The support system has kept it already: it listens first.
+    ShowNotices();
 }
 
 QWidget *TAppSupportForm::FormOwner() {

@@ -3,7 +3,7 @@
 #include <QTimer>
 
 TMessageLabel::TMessageLabel(QWidget *parent, int interval)
-    : QLabel(parent), interval_(interval), timer_(new QTimer(this)) {
+    : TElidingLabel(parent), interval_(interval), timer_(new QTimer(this)) {
     // Notifications carry texts of the server and of packages: shown as characters, never as
     // markup.
     setTextFormat(Qt::PlainText);
@@ -23,10 +23,10 @@ void TMessageLabel::AddMessage(const QString &text) {
 
 void TMessageLabel::ShowNext() {
     if (!queue_.isEmpty()) {
-        setText(queue_.dequeue());
+        ShowText(queue_.dequeue());
     } else if (timer_->isActive()) {
         timer_->stop();
-        clear();
+        ShowText(QString());
     }
 }
 

@@ -1,14 +1,16 @@
 #pragma once
 
-#include <QLabel>
+#include "support_ui/TElidingLabel.h"
+
 #include <QQueue>
 #include <QString>
 
 class QTimer;
 
 // A label that shows queued messages one after another, each for Interval milliseconds, and
-// clears itself when the queue has run out.
-class TMessageLabel : public QLabel {
+// clears itself when the queue has run out. A message longer than the label is cut at a word
+// and readable whole on hover and on click (TElidingLabel).
+class TMessageLabel : public TElidingLabel {
     Q_OBJECT
 public:
     TMessageLabel(QWidget *parent, int interval);

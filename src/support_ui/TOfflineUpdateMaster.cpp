@@ -4,6 +4,7 @@
 #include "common/Exceptions.h"
 #include "common/FileUtils.h"
 #include "common/TAppConfig.h"
+#include "support_ui/OfflineFolder.h"
 #include "support_ui/SupportFont.h"
 #include "sync/TAppSupportSystem.h"
 #include "widgets/Dialogs.h"
@@ -23,10 +24,10 @@ const char *const Step0Text =
     "появится подключение к сети. Нажмите 'Далее', чтобы провести синхронизацию вручную, с "
     "помощью файла.";
 const char *const Step1Text =
-    "При отсутствии подключения к сети Интренет, вам необходимо создать исходящий файл. На "
-    "компьютере, обладающим подключением к сети отправить данный файл вручную на странице ...";
+    "При отсутствии подключения к сети Интернет, вам необходимо создать исходящий файл. На "
+    "компьютере, обладающем подключением к сети, отправить данный файл вручную на странице ...";
 const char *const Step2Text =
-    "После отправки файла, сервер в ответ выдаст вам входящий файл. Вам необходимо будет указать "
+    "После отправки файла сервер в ответ выдаст вам входящий файл. Вам необходимо будет указать "
     "данный файл в системе при помощи кнопки 'Принять файл'";
 
 } // namespace
@@ -111,9 +112,9 @@ void TOfflineUpdateMaster::CancelButtonClick() {
 }
 
 bool TOfflineUpdateMaster::SaveRequest() {
-    const QString path = Dialogs::SaveFileName(this, QStringLiteral("Сохранить исходящий файл"),
-                                               QStringLiteral("Файлы данных (*.out)"),
-                                               QStringLiteral("out"), QString());
+    const QString path = Dialogs::SaveFileName(
+        this, QStringLiteral("Сохранить исходящий файл"), QStringLiteral("Файлы данных (*.out)"),
+        QStringLiteral("out"), QString(), OfflineFilesFolder());
     if (path.isEmpty())
         return false;
     const QString shortcut = ShortcutPathFor(path);
@@ -129,6 +130,7 @@ bool TOfflineUpdateMaster::SaveRequest() {
                                  .arg(QDir::toNativeSeparators(path), FromCp1251(e.what())));
         return false;
     }
+    RememberOfflineFolder(path);
     try {
         const std::string url = TAppConfig::Instance().ReadString("WebFormURL", "0", false);
         WriteTextFile(ToCp1251(shortcut), ShortcutContent(url));

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <utility>
@@ -25,11 +26,23 @@ namespace {
 
 constexpr bool Secure = true;
 
-QLabel *MakeLabel(QWidget *parent, const char *name, const char *caption, int left, int top) {
+constexpr int Margin = 8;   // between the window's edge or a panel's edge and what it holds
+constexpr int LabelGap = 6; // between a caption and its edit
+constexpr int EditHeight = 24;
+constexpr int ButtonWidth = 97;
+constexpr int ButtonHeight = 25;
+constexpr int ButtonGap = 15;
+// The narrowest the window gets: as it was designed.
+constexpr int DesignWidth = 311;
+constexpr int DesignHeight = 263;
+
+// A host name as long as those of a hospital network ("proxy.gdkb1.local" and longer) must be
+// readable whole in the host field.
+const char *const TypicalHost = "proxy.hospital-01.local";
+
+QLabel *MakeLabel(QWidget *parent, const char *name, const char *caption) {
     auto *label = new QLabel(QString::fromUtf8(caption), parent);
     label->setObjectName(QString::fromLatin1(name));
-    label->move(left, top);
-    label->adjustSize();
     return label;
 }
 
@@ -39,14 +52,29 @@ template <class Edit> Edit *Place(Edit *edit, const char *name, QRect geometry) 
     return edit;
 }
 
-// The port as a number of 0 to 65535, or nothing. The edit takes digits only, so what can go
-// wrong is an empty field or more digits than a port has.
-std::optional<int> PortOf(const QString &text) {
+// Puts the caption at `left`, as wide as its text needs, in the middle of its edit's height.
+void PlaceCaption(QLabel *label, int left, const QWidget *edit) {
+    label->adjustSize();
+    label->move(left, edit->y() + (edit->height() - label->height()) / 2);
+}
+
+// The width an edit needs to show the text whole, frame and margins included.
+int EditWidthFor(const QLineEdit *edit, const QString &text) {
+    QLineEdit probe;
+    probe.setFont(edit->font());
+    probe.setText(text);
+    // The hint holds the frame and margins around a text of a few characters.
+    return probe.minimumSizeHint().width() + probe.fontMetrics().horizontalAdvance(text);
+}
+
+// The port as a number from `lowest` to 65535, or nothing. The edit takes digits only, so what
+// can go wrong is an empty field, more digits than a port has, or a port 0.
+std::optional<int> PortOf(const QString &text, int lowest) {
     if (text.isEmpty() || text.size() > 5)
         return std::nullopt;
     bool ok = false;
     const int port = text.toInt(&ok);
-    if (!ok || port < 0 || port > 65535)
+    if (!ok || port < lowest || port > 65535)
         return std::nullopt;
     return port;
 }
@@ -56,39 +84,47 @@ std::optional<int> PortOf(const QString &text) {
 TTProxyServerParameters::TTProxyServerParameters(QWidget *owner) : QDialog(owner) {
     setObjectName(QStringLiteral("TProxyServerParameters"));
     setWindowTitle(QStringLiteral("Прокси сервер"));
-    SetUpFixedWindow(*this,
-                     {Qt::Dialog, TitleButtons::MinimiseAndClose, SupportFont(15), {311, 263}});
+    // The size follows from the font (LayOut); centred once it is known.
+    SetUpFixedWindow(
+        *this,
+        {Qt::Dialog, TitleButtons::MinimiseAndClose, SupportFont(15), {DesignWidth, DesignHeight}});
     setModal(true);
-    CentreOnScreen(*this, owner != nullptr ? owner->screen() : QGuiApplication::primaryScreen());
 
-    Label5 = MakeLabel(this, "Label5", "Тип прокси", 7, 4);
-    TypeCB = Place(new QComboBox(this), "TypeCB", {8, 31, 299, 22});
+    Label5 = MakeLabel(this, "Label5", "Тип прокси");
+    TypeCB = new QComboBox(this);
+    TypeCB->setObjectName(QStringLiteral("TypeCB"));
     TypeCB->addItem(QStringLiteral("Прямое подключение"));
     TypeCB->addItem(QStringLiteral("HTTP"));
 
-    ProxyParamsPanel = Place(new QFrame(this), "ProxyParamsPanel", {8, 72, 297, 153});
+    ProxyParamsPanel = new QFrame(this);
+    ProxyParamsPanel->setObjectName(QStringLiteral("ProxyParamsPanel"));
     ProxyParamsPanel->setFrameShape(QFrame::Panel);
     ProxyParamsPanel->setFrameShadow(QFrame::Raised);
-    Label1 = MakeLabel(ProxyParamsPanel, "Label1", "Адрес:", 7, 16);
-    HostEdit = Place(new QLineEdit(ProxyParamsPanel), "HostEdit", {56, 8, 113, 24});
-    Label2 = MakeLabel(ProxyParamsPanel, "Label2", "Порт:", 181, 16);
+    Label1 = MakeLabel(ProxyParamsPanel, "Label1", "Адрес:");
+    HostEdit = Place(new QLineEdit(ProxyParamsPanel), "HostEdit", {0, 8, 0, EditHeight});
+    Label2 = MakeLabel(ProxyParamsPanel, "Label2", "Порт:");
     PortEdit = Place(new TCharSetEdit(QStringLiteral("0123456789"), ProxyParamsPanel), "PortEdit",
-                     {224, 10, 65, 24});
+                     {0, 8, 0, EditHeight});
     PortEdit->setText(QStringLiteral("0"));
     AuthCB = Place(new QCheckBox(QStringLiteral("Аутентификация"), ProxyParamsPanel), "AuthCB",
-                   {7, 56, 137, 17});
-    AuthPanel = Place(new QFrame(ProxyParamsPanel), "AuthPanel", {3, 80, 292, 70});
-    Label3 = MakeLabel(AuthPanel, "Label3", "Пользователь:", 4, 9);
-    UserEdit = Place(new QLineEdit(AuthPanel), "UserEdit", {104, 1, 182, 24});
-    Label4 = MakeLabel(AuthPanel, "Label4", "Пароль:", 5, 41);
-    PasswordEdit = Place(new QLineEdit(AuthPanel), "PasswordEdit", {104, 33, 182, 24});
+                   {7, 56, 0, 0});
+    AuthCB->adjustSize();
+    AuthPanel = new QFrame(ProxyParamsPanel);
+    AuthPanel->setObjectName(QStringLiteral("AuthPanel"));
+    Label3 = MakeLabel(AuthPanel, "Label3", "Пользователь:");
+    UserEdit = Place(new QLineEdit(AuthPanel), "UserEdit", {0, 1, 0, EditHeight});
+    Label4 = MakeLabel(AuthPanel, "Label4", "Пароль:");
+    PasswordEdit = Place(new QLineEdit(AuthPanel), "PasswordEdit", {0, 33, 0, EditHeight});
+    PasswordEdit->setEchoMode(QLineEdit::Password);
 
-    SaveButton =
-        Place(new QPushButton(QStringLiteral("Сохранить"), this), "SaveButton", {96, 232, 97, 25});
-    CancelButton =
-        Place(new QPushButton(QStringLiteral("Отмена"), this), "CancelButton", {208, 232, 97, 25});
+    SaveButton = new QPushButton(QStringLiteral("Сохранить"), this);
+    SaveButton->setObjectName(QStringLiteral("SaveButton"));
+    CancelButton = new QPushButton(QStringLiteral("Отмена"), this);
+    CancelButton->setObjectName(QStringLiteral("CancelButton"));
     SaveButton->setAutoDefault(false);
     CancelButton->setAutoDefault(false);
+    LayOut();
+    CentreOnScreen(*this, owner != nullptr ? owner->screen() : QGuiApplication::primaryScreen());
 
     setTabOrder(TypeCB, HostEdit);
     setTabOrder(HostEdit, PortEdit);
@@ -103,6 +139,45 @@ TTProxyServerParameters::TTProxyServerParameters(QWidget *owner) : QDialog(owner
     connect(AuthCB, &QCheckBox::toggled, this, [this] { UpdateControls(); });
     connect(SaveButton, &QPushButton::clicked, this, &TTProxyServerParameters::SaveButtonClick);
     connect(CancelButton, &QPushButton::clicked, this, &TTProxyServerParameters::CancelButtonClick);
+}
+
+void TTProxyServerParameters::LayOut() {
+    // Every caption is as wide as the font in use makes it, and its edit starts after it: the
+    // design's fixed places would let a wider font push "Пользователь:" into its edit.
+    Label1->adjustSize();
+    Label2->adjustSize();
+    const int portWidth = EditWidthFor(PortEdit, QStringLiteral("65535"));
+    const int hostLeft = 7 + Label1->width() + LabelGap;
+    const int hostWidth = EditWidthFor(HostEdit, QString::fromLatin1(TypicalHost));
+    const int panelWidth =
+        std::max(DesignWidth - 2 * Margin,
+                 hostLeft + hostWidth + Margin + Label2->width() + LabelGap + portWidth + Margin);
+    const int width = panelWidth + 2 * Margin;
+
+    Label5->adjustSize();
+    Label5->move(7, 4);
+    TypeCB->setGeometry(Margin, 31, width - 2 * Margin, 22);
+
+    ProxyParamsPanel->setGeometry(Margin, 72, panelWidth, 153);
+    PortEdit->setGeometry(panelWidth - Margin - portWidth, 8, portWidth, EditHeight);
+    PlaceCaption(Label2, PortEdit->x() - LabelGap - Label2->width(), PortEdit);
+    HostEdit->setGeometry(hostLeft, 8, Label2->x() - Margin - hostLeft, EditHeight);
+    PlaceCaption(Label1, 7, HostEdit);
+
+    AuthPanel->setGeometry(3, 80, panelWidth - 6, 70);
+    Label3->adjustSize();
+    Label4->adjustSize();
+    const int credentialsLeft = 4 + std::max(Label3->width(), Label4->width()) + LabelGap;
+    const int credentialsWidth = AuthPanel->width() - Margin - credentialsLeft;
+    UserEdit->setGeometry(credentialsLeft, 1, credentialsWidth, EditHeight);
+    PasswordEdit->setGeometry(credentialsLeft, 33, credentialsWidth, EditHeight);
+    PlaceCaption(Label3, 4, UserEdit);
+    PlaceCaption(Label4, 4, PasswordEdit);
+
+    CancelButton->setGeometry(width - Margin - ButtonWidth, 232, ButtonWidth, ButtonHeight);
+    SaveButton->setGeometry(CancelButton->x() - ButtonGap - ButtonWidth, 232, ButtonWidth,
+                            ButtonHeight);
+    setFixedSize(width, DesignHeight);
 }
 
 void TTProxyServerParameters::LoadSettings() {
@@ -148,10 +223,12 @@ bool TTProxyServerParameters::SaveSettings() {
     // file exactly as it was.
     const bool enabled = TypeCB->currentIndex() != 0;
     const std::string host = ToCp1251(HostEdit->text());
-    const std::optional<int> port = PortOf(PortEdit->text());
+    // Port 0 reaches no proxy. With the direct connection the port is not used and is kept as
+    // shown, the 0 of a fresh installation included.
+    const std::optional<int> port = PortOf(PortEdit->text(), enabled ? 1 : 0);
     if (!port) {
         Dialogs::Error(this, QStringLiteral("Порт прокси сервера указан неверно: введите число от "
-                                            "0 до 65535. Параметры не сохранены."));
+                                            "1 до 65535. Параметры не сохранены."));
         PortEdit->setFocus(Qt::OtherFocusReason);
         return false;
     }

@@ -11,7 +11,8 @@ class QPushButton;
 class TCharSetEdit;
 
 // Edits the proxy settings of "sini.dat" that every online exchange uses: direct connection or an
-// HTTP proxy with host, port and optional credentials. Opened modally from the support dialog.
+// HTTP proxy with host, port and optional credentials (the password shown as dots). Opened
+// modally from the support dialog.
 class TTProxyServerParameters : public QDialog {
     Q_OBJECT
 public:
@@ -21,8 +22,9 @@ public:
     void LoadSettings();
     // Enables the controls the chosen connection type and the credentials check box call for.
     void UpdateControls();
-    // Writes the controls to "sini.dat". A port that is not a number from 0 to 65535 is reported
-    // in an "Ошибка" box and nothing at all is written; false then.
+    // Writes the controls to "sini.dat". A port that is not a number from 1 to 65535 (0 too
+    // with the direct connection, which does not use it) is reported in an "Ошибка" box and
+    // nothing at all is written; false then.
     bool SaveSettings();
 
     QLabel *Label5 = nullptr;
@@ -44,4 +46,8 @@ public:
 public slots:
     void SaveButtonClick();
     void CancelButtonClick();
+
+private:
+    // Places the captions and edits for the font in use, and sizes the window to hold them.
+    void LayOut();
 };

@@ -21,9 +21,9 @@ namespace {
 
 constexpr bool Secure = true;
 
-// Without Ё/ё: the server's forms take the letters below only.
-const char *const Letters = "qwertyuiopasdfghjklzxcvbnmйцукенгшщзхъфывапролджэячсмитьбю"
-                            "QWERTYUIOPASDFGHJKLZXCVBNMЙЦУКЕНГШЩЗХЪФЫВАПРОЛДЖЭЯЧСМИТЬБЮ";
+// Both alphabets in both cases, "ё" and "Ё" included: names are stored as they are spelt.
+const char *const Letters = "qwertyuiopasdfghjklzxcvbnmёйцукенгшщзхъфывапролджэячсмитьбю"
+                            "QWERTYUIOPASDFGHJKLZXCVBNMЁЙЦУКЕНГШЩЗХЪФЫВАПРОЛДЖЭЯЧСМИТЬБЮ";
 
 QFont GroupFont() {
     return SupportFont(15);
@@ -65,8 +65,15 @@ QString TUserInfoForm::AddressCharacters() {
     return QStringLiteral("1234567890-") + QString::fromUtf8(Letters) + QStringLiteral(",. ");
 }
 
+QString TUserInfoForm::PhoneCharacters() {
+    return AddressCharacters() + QStringLiteral("+()");
+}
+
 QString TUserInfoForm::EMailCharacters() {
-    return QStringLiteral("1234567890-qwertyuiopasdfghjklzxcvbnm,. @#$%^&*()_+");
+    // Capitals too: an address is often written with them, and they are part of what the user
+    // typed.
+    return QStringLiteral("1234567890-qwertyuiopasdfghjklzxcvbnmQWERTYUIOPASDFGHJKLZXCVBNM,. "
+                          "@#$%^&*()_+");
 }
 
 QString TUserInfoForm::DigitCharacters() {
@@ -81,6 +88,10 @@ QString TUserInfoForm::EMailText() {
     return QStringLiteral("Значение поля E-mail указано неверно.");
 }
 
+QString TUserInfoForm::DiscardText() {
+    return QStringLiteral("Введенные данные не сохранены. Закрыть форму без сохранения?");
+}
+
 TUserInfoForm::TUserInfoForm(QWidget *owner) : QDialog(owner) {
     setObjectName(QStringLiteral("UserInfoForm"));
     setWindowTitle(QStringLiteral("Регистрационные данные"));
@@ -91,7 +102,7 @@ TUserInfoForm::TUserInfoForm(QWidget *owner) : QDialog(owner) {
 
     Label12 =
         new QLabel(QStringLiteral("Заполните данную форму для получения доступа к обновлениям "
-                                  "расчетных алгоритмов. Поля, \r\nобозначенные звездочкой - "
+                                  "расчетных алгоритмов. Поля, \r\nобозначенные звездочкой, "
                                   "обязательны для заполнения."),
                    this);
     Label12->setObjectName(QStringLiteral("Label12"));
@@ -127,8 +138,8 @@ TUserInfoForm::TUserInfoForm(QWidget *owner) : QDialog(owner) {
     Korpus = MakeEdit(v, "Korpus", "Корпус :", address, {260, 98, 71, 24});
 
     GroupBox3 = MakeGroup(this, "GroupBox3", "Контактная информация", {3, 304, 649, 141});
-    Telephone = MakeEdit(GroupBox3, "Telephone", "Телефон* :", address, {7, 43, 178, 24});
-    Fax = MakeEdit(GroupBox3, "Fax", "Факс :", address, {199, 43, 169, 24});
+    Telephone = MakeEdit(GroupBox3, "Telephone", "Телефон* :", PhoneCharacters(), {7, 43, 178, 24});
+    Fax = MakeEdit(GroupBox3, "Fax", "Факс :", PhoneCharacters(), {199, 43, 169, 24});
     EMail = MakeEdit(GroupBox3, "EMail", "E-mail* :", EMailCharacters(), {381, 43, 259, 24});
     FIOKontPer =
         MakeEdit(GroupBox3, "FIOKontPer", "ФИО контактного лица* :", address, {7, 105, 632, 24});
@@ -139,22 +150,50 @@ TUserInfoForm::TUserInfoForm(QWidget *owner) : QDialog(owner) {
     ReadyButton->setAutoDefault(false);
     connect(ReadyButton, &QPushButton::clicked, this, &TUserInfoForm::ReadyButtonClick);
 
-    // The department comes before the name in the Tab order, as the form has always had it.
-    const std::vector<QWidget *> tabOrder = {LPUDepartnemt, LPUName,    Country,    Region,    City,
-                                             Street,        Building,   Korpus,     Telephone, Fax,
-                                             EMail,         FIOKontPer, ReadyButton};
+    // The cursor starts in the first field and Tab follows the form from top to bottom.
+    const std::vector<QWidget *> tabOrder = {LPUName, LPUDepartnemt, Country,    Region,    City,
+                                             Street,  Building,      Korpus,     Telephone, Fax,
+                                             EMail,   FIOKontPer,    ReadyButton};
     for (std::size_t i = 1; i < tabOrder.size(); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
-    LPUDepartnemt->setFocus(Qt::OtherFocusReason);
+    LPUName->setFocus(Qt::OtherFocusReason);
 
     TAppConfig &config = TAppConfig::Instance();
-    if (!config.ReadBool("UserInfoEntered", false, Secure))
-        return;
-    // An optional field saved empty comes back empty: the settings hand out a non-empty default
-    // for an empty value as well, and a "0" would then show up in the field and be sent to the
-    // server as the user's fax or street at the next save.
+    if (config.ReadBool("UserInfoEntered", false, Secure)) {
+        // An optional field saved empty comes back empty: the settings hand out a non-empty
+        // default for an empty value as well, and a "0" would then show up in the field and be
+        // sent to the server as the user's fax or street at the next save.
+        for (const auto &[key, edit] : StoredFields())
+            edit->setText(FromCp1251(config.ReadString(key, "", Secure)));
+    }
     for (const auto &[key, edit] : StoredFields())
-        edit->setText(FromCp1251(config.ReadString(key, "", Secure)));
+        opened_.push_back(edit->text());
+}
+
+std::vector<std::pair<TCharSetEdit *, QString>> TUserInfoForm::RequiredFields() const {
+    return {{LPUName, QStringLiteral("Наименование")},
+            {Country, QStringLiteral("Страна")},
+            {Region, QStringLiteral("Регион")},
+            {City, QStringLiteral("Город")},
+            {Telephone, QStringLiteral("Телефон")},
+            {EMail, QStringLiteral("E-mail")},
+            {FIOKontPer, QStringLiteral("ФИО контактного лица")}};
+}
+
+bool TUserInfoForm::HasUnsavedInput() const {
+    const auto fields = StoredFields();
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        if (fields[i].second->text() != opened_[i])
+            return true;
+    return false;
+}
+
+void TUserInfoForm::reject() {
+    // Enter keeps the data: throwing them away takes a deliberate "Да".
+    if (HasUnsavedInput() &&
+        !Dialogs::Question(this, windowTitle(), DiscardText(), Dialogs::Button::No))
+        return;
+    QDialog::reject();
 }
 
 std::vector<std::pair<const char *, TCharSetEdit *>> TUserInfoForm::StoredFields() const {
@@ -168,13 +207,23 @@ std::vector<std::pair<const char *, TCharSetEdit *>> TUserInfoForm::StoredFields
 
 void TUserInfoForm::ReadyButtonClick() {
     // Exactly empty fails; a field holding only blanks counts as filled.
-    for (const TCharSetEdit *edit : {LPUName, Country, Region, City, Telephone, EMail, FIOKontPer})
+    QStringList missing;
+    TCharSetEdit *firstMissing = nullptr;
+    for (const auto &[edit, name] : RequiredFields())
         if (edit->text().isEmpty()) {
-            Dialogs::Error(this, RequiredFieldsText());
-            return;
+            missing << QStringLiteral("«") + name + QStringLiteral("»");
+            if (firstMissing == nullptr)
+                firstMissing = edit;
         }
+    if (firstMissing != nullptr) {
+        Dialogs::Error(this,
+                       RequiredFieldsText() + QStringLiteral(": ") + missing.join(", ") + '.');
+        firstMissing->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     if (!EMail->text().contains(QLatin1Char('@'))) {
         Dialogs::Error(this, EMailText());
+        EMail->setFocus(Qt::OtherFocusReason);
         return;
     }
 

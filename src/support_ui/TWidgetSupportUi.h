@@ -8,7 +8,7 @@
 
 // The support system's boxes and forms as widgets: boxes through the widget kit (widgets/
 // Dialogs.h), forms through the TSupportForms the main window fills, all owned by the main
-// window.
+// window, and a running installation on the main window's state panel.
 class TWidgetSupportUi : public TSupportUi {
 public:
     explicit TWidgetSupportUi(QWidget *owner = nullptr, TSupportForms forms = {});
@@ -24,6 +24,9 @@ public:
     void ShowUserInfoForm(TAppSupportSystem &support) override;
     void ShowOfflineWizard(TAppSupportSystem &support) override;
     void ShowAppSupportForm(TAppSupportSystem &support) override;
+    // The owner's state panel says "Установка обновления...", the cursor is busy, and both are
+    // on the screen before the call returns.
+    void InstallationRunning(bool running) override;
 
 private:
     void ShowForm(const TSupportForms::Show &form, TAppSupportSystem &support, const char *name);

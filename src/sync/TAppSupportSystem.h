@@ -8,11 +8,15 @@
 #include "sync/TUserDataUpdateModule.h"
 #include "sync/TUserInfoModule.h"
 
+#include <QDateTime>
+
+#include <deque>
 #include <memory>
 #include <string>
 
 class QTimer;
 class TFEvent;
+class TUpdater;
 
 // When the support system checks whether an exchange is due: the first check this long after
 // Start, every further one this long after the previous one.
@@ -48,13 +52,23 @@ public:
 
     // Starts an exchange: interactive when the user asked for it, false from the timer. Asks for
     // the contact data while they were never entered, offers to abandon a pending offline
-    // exchange, refuses while an exchange runs, then goes online.
+    // exchange, refuses while an exchange runs, then goes online. The timer's exchange opens no
+    // window at all: without contact data it does not start, and how it ends is shown on the
+    // state panel only.
     void StartSync(bool interactive);
+    // Applies the answer file the user chose for the waiting offline exchange.
+    void AcceptAnswerFile(const std::string &path);
+    // Abandons the running online exchange at the user's word; the state is the one before it.
+    void CancelOnlineExchange();
     // Asks whether to abandon a pending offline exchange; on OK requires a new exchange
     // (state Required) and returns true.
     bool ConfirmOfflineCancel();
-    // The base behaviour, then the connection question (user's exchange) or the offline wizard
-    // (timer's exchange while one is still required).
+    // The base behaviour. A request written for the exchange by file starts a new exchange: the
+    // reason of the last one's failure no longer applies.
+    void SetState(int32_t newState) override;
+    // The base behaviour; then, for the user's exchange, the exchange stays required and the
+    // user is asked whether to update by file (the offline wizard). The timer's exchange stays
+    // required and says why on the state panel.
     void HandleExchangeError(TFEvent *event) override;
 
     // The support dialog of the state panel's icon, through the user interface.
@@ -65,8 +79,9 @@ public:
     void OnUpdatesReceived(TFEvent *event);
     void OnInstallError(TFEvent *event);
     void OnUpdateRefused(TFEvent *event);
-    // Runs the installer over "updates/", then notifies the version now installed (after a
-    // failed installation too).
+    // Runs the installer over "updates/" while the user interface shows it, then tells what it
+    // did: the version now installed when a package of this program went in, which package
+    // failed and why, or that a package waits for the next start (the launcher's).
     void InstallUpdates();
 
     // The timer's check; public so that tests can run one without waiting.
@@ -91,17 +106,40 @@ public:
     // system (the state panel, a window of a test) is never called again.
     void ForgetSubscriber(const void *subscriber);
 
+    // A notification as the user saw it on the state panel.
+    struct TNotice {
+        QDateTime Time;
+        std::string Text; // code page 1251
+    };
+    // How many notifications are kept for the support dialog.
+    static constexpr std::size_t KeptNotices = 20;
+    // The last notifications of this run, oldest first: the state panel shows each only for a few
+    // seconds, the support dialog lists them for reading at leisure.
+    const std::deque<TNotice> &RecentNotices() const { return notices_; }
+
     bool IsInteractive() const { return interactive_; }
+    // Whether the current or last exchange was started by the timer; its failures are shown on
+    // the state panel only, never in a window.
+    bool StartedByTimer() const { return fromTimer_; }
+    // Why the last exchange failed, in words for the user (code page 1251); empty when it did
+    // not fail or another one has started since.
+    const std::string &LastFailure() const { return lastFailure_; }
     QTimer *GetTimer() const { return timer_.get(); }
 
     // The exact texts (code page 1251).
     static std::string BusyText(); // "Программа обновляется в данный момент."
     static std::string ConnectionText(); // "Произошла ошибка подключения к серверу. \n..."
     static std::string OfflineCancelText(); // "Вы пытаетесь отменить процесс обновления ..."
-    static std::string UpdatedText(); // "Приложения обновлено до версии: "
+    static std::string UpdatedText(); // "Приложение обновлено до версии: "
     static std::string InstallErrorText(); // "В процессе обновления приложения произошла ошибка"
-    static std::string ErrorCaption();   // "Ошибка"
-    static std::string WarningCaption(); // "Предупреждение"
+    static std::string InstallingText();             // "Установка обновления..."
+    static std::string NoAnswerText();               // "Сервер не отвечает"
+    static std::string ErrorStatusText(long status); // "Сервер ответил ошибкой (500)"
+    static std::string NotAnAnswerText(); // "Файл не является ответом сервера..."
+    static std::string OtherRequestText(); // "Этот ответ относится к другому запросу: ..."
+    static std::string ErrorCaption();       // "Ошибка"
+    static std::string WarningCaption();     // "Предупреждение"
+    static std::string InformationCaption(); // "Информация"
 
 protected:
     // Installs what the answer delivered.
@@ -113,6 +151,12 @@ private:
     // Opens one of the forms through the user interface, counted as an open dialog.
     void ShowForm(void (TSupportUi::*show)(TAppSupportSystem &));
     void Notify(const std::string &message);
+    // Keeps every notification dispatched here, whoever raised it.
+    void OnNotice(TFEvent *event);
+    // Puts every failure of an exchange into words (LastFailure), before anyone shows it.
+    void OnExchangeFailure(TFEvent *event);
+    // The question after the user's exchange could not reach the server, with its reason.
+    std::string ConnectionQuestion() const;
 
     TSupportUi &ui_;
     TSupportTimings timings_;
@@ -122,6 +166,13 @@ private:
     int openDialogs_ = 0;
     // The answer being applied delivered update packages.
     bool updatesDelivered_ = false;
+    // True while the current or last exchange was started by the timer.
+    bool fromTimer_ = false;
+    std::string lastFailure_;
+    // The installer while it runs, for its failures to name their package.
+    const TUpdater *installer_ = nullptr;
+    int installFailures_ = 0;
+    std::deque<TNotice> notices_;
 
     TMessengerModule messenger_;
     TErrorReportModule errorReport_;

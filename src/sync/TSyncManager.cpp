@@ -189,7 +189,8 @@ void TSyncManager::OnThreadTerminate(THTTPThread *thread) {
             WriteLog(2, text);
             HandleExchangeError(new TNetworkErrorEvent(evNetworkError, 0, text));
         } else if (result->Failure) {
-            HandleExchangeError(new TNetworkErrorEvent(evNetworkError, 0, *result->Failure));
+            HandleExchangeError(
+                new TPostFailureEvent(*result->Failure, result->FailureKind, result->HttpStatus));
         } else {
             ReceiveIncomePacket(result->ResponseFile);
         }
@@ -328,8 +329,22 @@ THTTPThread *TSyncManager::DetachWorker() {
 void TSyncManager::Shutdown(int waitMs) {
     if (!thread_)
         return;
+    EndWorker(waitMs, "TSyncManager::Shutdown");
+}
+
+bool TSyncManager::CancelOnline(int waitMs) {
+    if (!thread_)
+        return false;
+    EndWorker(waitMs, "TSyncManager::CancelOnline");
+    WriteLog(1, Utf8ToCp1251("TSyncManager::CancelOnline обмен данными прерван пользователем"));
+    SetState(savedState_);
+    return true;
+}
+
+void TSyncManager::EndWorker(int waitMs, const char *caller) {
     THTTPThread *thread = DetachWorker();
+    // A worker past the wait deletes itself when it ends; its files are gone by then.
     if (!thread->wait(QDeadlineTimer(std::max(waitMs, 0))))
-        WriteLog(2, Utf8ToCp1251("TSyncManager::Shutdown обмен данными не завершился вовремя"));
+        WriteLog(2, std::string(caller) + Utf8ToCp1251(" обмен данными не завершился вовремя"));
     RemoveExchangeFiles();
 }

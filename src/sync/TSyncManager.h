@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/TFEvent.h"
 #include "common/TStateObject.h"
 #include "sync/TSyncState.h"
 #include "transport/THTTPThread.h"
@@ -15,6 +16,18 @@ class THTTPThread;
 class TSyncAnswer;
 class TSyncRequest;
 class TSyncModule;
+
+// "1002" with code 0 when the post of an online exchange failed, telling how (a TNetworkErrorEvent
+// for every listener that needs no more).
+class TPostFailureEvent : public TNetworkErrorEvent {
+public:
+    TPostFailureEvent(std::string message, THTTPFailureKind kind, long httpStatus)
+        : TNetworkErrorEvent(evNetworkError, 0, std::move(message)), Kind(kind),
+          HttpStatus(httpStatus) {}
+
+    THTTPFailureKind Kind;
+    long HttpStatus; // the status of an error answer, 0 otherwise
+};
 
 // Runs the exchanges with the support server. The state (TSyncState) tells the user interface
 // where the installation stands. It is kept in "LastSMState" of "sini.dat"; a program that ended
@@ -80,6 +93,10 @@ public:
     // and the worker waited for up to waitMs; "LastSMState" keeps Running, so the next start
     // asks for a new exchange. Nothing is called back afterwards.
     void Shutdown(int waitMs = 3000);
+    // Abandons the running online exchange at the user's word: the transfer is aborted (the
+    // worker waited for up to waitMs), its files removed, and the state is the one before the
+    // exchange. Nothing of it is applied or reported afterwards. False when none was running.
+    bool CancelOnline(int waitMs = 2000);
 
     // The message of an answer refused for header values that cannot be stored (code 3).
     static std::string UnstorableAnswerText();
@@ -110,6 +127,8 @@ private:
     // Aborts the running worker, which will call nothing back; returns it (it deletes itself once
     // it has ended).
     THTTPThread *DetachWorker();
+    // Aborts the running worker, waits for it up to waitMs and removes the exchange's files.
+    void EndWorker(int waitMs, const char *caller);
 
     std::vector<TSyncModule *> modules_;
     std::string appName_;

@@ -100,19 +100,44 @@ bool HasHttpScheme(const std::string &url) {
            text.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
 }
 
-// The post itself; the failure's message, or nothing when the answer is stored.
-std::optional<std::string> Post(const std::string &url, const std::string &requestFile,
+// Why a post failed: the message, its kind and the status of an error answer.
+struct PostFailure {
+    std::string Message;
+    THTTPFailureKind Kind = THTTPFailureKind::Other;
+    long Status = 0;
+};
+
+// The errors that mean the server could not be reached or did not answer.
+bool IsNoAnswer(CURLcode result) {
+    switch (result) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_OPERATION_TIMEDOUT:
+    case CURLE_GOT_NOTHING:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_PARTIAL_FILE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The post itself; why it failed, or nothing when the answer is stored.
+std::optional<PostFailure> Post(const std::string &url, const std::string &requestFile,
                                 const TProxyParameters *proxy, TFileStream &response,
                                 const TTransferLimits &limits,
                                 const std::atomic<bool> &abortRequested) {
     // libcurl would guess "http://" for an address without a scheme, and the default "SyncURL"
     // is "0"; only an explicit http or https address is posted to.
     if (!HasHttpScheme(url))
-        return std::string(curl_easy_strerror(CURLE_UNSUPPORTED_PROTOCOL)) + ": \"" + url + "\"";
+        return PostFailure{std::string(curl_easy_strerror(CURLE_UNSUPPORTED_PROTOCOL)) + ": \"" +
+                           url + "\""};
 
     CURL *curl = curl_easy_init();
     if (!curl)
-        return curl_easy_strerror(CURLE_FAILED_INIT);
+        return PostFailure{curl_easy_strerror(CURLE_FAILED_INIT)};
     Exchange exchange;
     exchange.Curl = curl;
     exchange.Response = &response;
@@ -186,11 +211,11 @@ std::optional<std::string> Post(const std::string &url, const std::string &reque
     const bool badProxyPort =
         proxy && !proxy->Host.empty() && (proxy->Port < 1 || proxy->Port > 65535);
 
-    std::optional<std::string> failure;
+    std::optional<PostFailure> failure;
     if (fileResult != CURLE_OK) {
-        failure = "Cannot open file \"" + requestFile + "\"";
+        failure = PostFailure{"Cannot open file \"" + requestFile + "\""};
     } else if (badProxyPort) {
-        failure = "Invalid proxy port " + std::to_string(proxy->Port);
+        failure = PostFailure{"Invalid proxy port " + std::to_string(proxy->Port)};
     } else {
         const CURLcode result = curl_easy_perform(curl);
         long status = 0;
@@ -198,18 +223,22 @@ std::optional<std::string> Post(const std::string &url, const std::string &reque
         if (status != 0 && !IsSuccess(status)) {
             // As the reference client: the status line is the message ("HTTP/1.1 404 Not
             // Found"); redirects are not followed and count as failures too.
-            failure = exchange.StatusLine.empty() ? "HTTP status " + std::to_string(status)
-                                                  : exchange.StatusLine;
+            failure =
+                PostFailure{exchange.StatusLine.empty() ? "HTTP status " + std::to_string(status)
+                                                        : exchange.StatusLine,
+                            THTTPFailureKind::ErrorStatus, status};
         } else if (exchange.Aborted) {
-            failure = "Aborted";
+            failure = PostFailure{"Aborted"};
         } else if (exchange.TooLarge || result == CURLE_FILESIZE_EXCEEDED) {
-            failure = TooLargeText(limits.MaxAnswerBytes);
+            failure = PostFailure{TooLargeText(limits.MaxAnswerBytes)};
         } else if (exchange.WriteFailed) {
-            failure = "Cannot write file \"" + response.FileName() + "\"";
+            failure = PostFailure{"Cannot write file \"" + response.FileName() + "\""};
         } else if (result != CURLE_OK) {
-            failure = errorText[0] ? errorText : curl_easy_strerror(result);
+            failure = PostFailure{errorText[0] ? errorText : curl_easy_strerror(result),
+                                  IsNoAnswer(result) ? THTTPFailureKind::NoAnswer
+                                                     : THTTPFailureKind::Other};
         } else if (status == 0) {
-            failure = "No HTTP answer";
+            failure = PostFailure{"No HTTP answer", THTTPFailureKind::NoAnswer};
         }
     }
 
@@ -273,26 +302,26 @@ void THTTPThread::run() {
 }
 
 void THTTPThread::Execute() {
-    std::optional<std::string> failure;
+    std::optional<PostFailure> failure;
     try {
         // The response file exists after every run, empty when no answer was stored. When it
         // cannot be created, nothing is posted: the answer would have nowhere to go.
         TFileStream response(ResponseFile, fmCreate);
         failure = Post(Url, RequestFile, Proxy.get(), response, Limits, AbortRequested);
     } catch (const std::exception &error) {
-        failure = error.what();
+        failure = PostFailure{error.what()};
     } catch (...) {
-        failure = std::string();
+        failure = PostFailure{};
     }
 
     if (!failure) {
         Result = THTTPResult{ResponseFile, std::nullopt};
         return;
     }
-    if (failure->empty())
-        failure = "Unknown error";
+    if (failure->Message.empty())
+        failure->Message = "Unknown error";
     const std::string text =
-        Utf8ToCp1251("THTTPThread::Execute Ошибка оправки данных (") + *failure + ")";
+        Utf8ToCp1251("THTTPThread::Execute Ошибка оправки данных (") + failure->Message + ")";
     WriteLog(2, text);
-    Result = THTTPResult{std::string(), text};
+    Result = THTTPResult{std::string(), text, failure->Kind, failure->Status};
 }

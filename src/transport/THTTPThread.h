@@ -24,12 +24,20 @@ struct TTransferLimits {
     long TotalTimeoutMs = 30L * 60 * 1000;
 };
 
+// How a post failed, as the user is told it: the server was never heard from (no connection, no
+// answer, silence), it answered with an error status, or something else went wrong (no usable
+// address, a local file, the transfer was aborted).
+enum class THTTPFailureKind { NoAnswer, ErrorStatus, Other };
+
 // What one run of the worker delivered: the answer file, or why the post failed.
 struct THTTPResult {
     // The file holding the answer body (ResponseFile), when the post completed.
     std::string ResponseFile;
     // The failure, framed as logged: "THTTPThread::Execute Ошибка оправки данных (...)".
     std::optional<std::string> Failure;
+    // With a failure: its kind, and the status of an error answer (0 otherwise).
+    THTTPFailureKind FailureKind = THTTPFailureKind::Other;
+    long HttpStatus = 0;
 };
 
 // One online exchange: posts RequestFile as a multipart form (one file part named "file") to

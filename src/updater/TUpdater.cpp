@@ -9,12 +9,13 @@
 #include "common/TParamMap.h"
 #include "common/TimeUtils.h"
 #include "common/Unzip.h"
-#include "updater/UpdateControl.h"
+#include "common/UpdateControl.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <optional>
 #include <utility>
@@ -49,10 +50,6 @@ public:
 
 // The signature file that may accompany a package ("a.zip.sig"): it goes where the package goes.
 const char kSignatureSuffix[] = ".sig";
-
-// "mess.dat" holds three short elements. A larger file is not a control file, and reading it
-// (pugixml keeps its own copy) would let a package decide how much memory the installer takes.
-constexpr int64_t kMaxControlFileBytes = 64 * 1024;
 
 } // namespace
 
@@ -111,6 +108,8 @@ bool TUpdater::InstallPackage(const std::string &package) {
 }
 
 TUpdater::TOutcome TUpdater::Attempt(const std::string &package) {
+    current_ = package;
+    const auto forget = qScopeGuard([this] { current_.clear(); });
     TAppConfig &config = TAppConfig::Instance();
     WriteLog(1, Cp1251(u"Инициализируем процесс обновления приложения"));
 
@@ -131,7 +130,7 @@ TUpdater::TOutcome TUpdater::Attempt(const std::string &package) {
         std::optional<TUpdateControl> control;
         try {
             control = ParseUpdateControl(
-                ReadTextFile(work->Path + kSeparator + "mess.dat", kMaxControlFileBytes));
+                ReadTextFile(work->Path + kSeparator + "mess.dat", kUpdateControlFileLimit));
         } catch (const Exception &) {
             control.reset();
         }
@@ -181,6 +180,7 @@ TUpdater::TOutcome TUpdater::Attempt(const std::string &package) {
         WriteLog(1, Cp1251(u"Программа обновлена с ") + control->UpdateFromVer + Cp1251(u" до ") +
                         control->UpdateToVer);
         DeleteDirectory(work->Path);
+        ++installed_;
         // Left in place, it would be taken up again at every start.
         if (!Remove(package))
             Fail(4, package, std::string(), std::string(), false);
@@ -202,6 +202,9 @@ TUpdater::TOutcome TUpdater::Attempt(const std::string &package) {
 TUpdater::TOutcome TUpdater::Fail(int code, const std::string &package,
                                   const std::string &workFolder, const std::string &reason,
                                   bool moveAside) {
+    // Listeners may ask which package failed, also when it failed outside an attempt.
+    const std::string previous = std::exchange(current_, package);
+    const auto restore = qScopeGuard([&] { current_ = previous; });
     std::string message;
     switch (code) {
     case 0:

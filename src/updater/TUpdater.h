@@ -39,6 +39,12 @@ public:
     // "updates/failed/" of the application folder, where packages that failed are kept.
     static std::string FailedFolder();
 
+    // How many packages this object has installed.
+    int InstalledCount() const { return installed_; }
+    // The package being installed (its path), also while its failure is dispatched; empty
+    // outside an installation.
+    const std::string &CurrentPackage() const { return current_; }
+
     const bool LauncherMode;
     // How long a package's "todo.bat" may run: then it is ended with everything it started, and
     // the package has failed. 10 minutes; tests shorten it.
@@ -63,4 +69,7 @@ private:
     // Removes the package and its signature file; false when the package could not be removed.
     bool Remove(const std::string &package);
     void MoveAside(const std::string &package);
+
+    int installed_ = 0;
+    std::string current_;
 };

@@ -13,6 +13,7 @@ struct ScriptState {
     QList<Dialogs::Button> answers;
     QList<QString> fileNames;
     QList<Dialogs::Shown> shown;
+    QString lastDirectory;
     int unanswered = 0;
 };
 
@@ -77,9 +78,23 @@ QMessageBox::StandardButtons StandardButtonsOf(Dialogs::Buttons buttons) {
     return QMessageBox::Ok;
 }
 
+QMessageBox::StandardButton StandardButtonOf(Dialogs::Button button) {
+    switch (button) {
+    case Dialogs::Button::Ok:
+        return QMessageBox::Ok;
+    case Dialogs::Button::Cancel:
+        return QMessageBox::Cancel;
+    case Dialogs::Button::Yes:
+        return QMessageBox::Yes;
+    case Dialogs::Button::No:
+        return QMessageBox::No;
+    }
+    return QMessageBox::NoButton;
+}
+
 Dialogs::Button Scripted(Dialogs::Kind kind, const QString &caption, const QString &text,
-                         Dialogs::Buttons buttons) {
-    Script().shown.append({kind, caption, text, buttons});
+                         Dialogs::Buttons buttons, std::optional<Dialogs::Button> defaultButton) {
+    Script().shown.append({kind, caption, text, buttons, defaultButton});
     if (buttons == Dialogs::Buttons::Ok)
         return Dialogs::Button::Ok;
     if (Script().answers.isEmpty()) {
@@ -103,8 +118,10 @@ QString ScriptedFileName() {
 }
 
 QString AskFileName(QFileDialog &dialog, const QString &filter, const QString &defaultSuffix,
-                    const QString &suggestedName) {
+                    const QString &suggestedName, const QString &directory) {
     dialog.setObjectName(QStringLiteral("FileDialog"));
+    if (!directory.isEmpty())
+        dialog.setDirectory(directory);
     dialog.setNameFilter(filter);
     dialog.setDefaultSuffix(defaultSuffix);
     if (!suggestedName.isEmpty())
@@ -125,10 +142,13 @@ QString Dialogs::WarningCaption() {
 }
 
 Dialogs::Button Dialogs::Show(QWidget *parent, Kind kind, const QString &caption,
-                              const QString &text, Buttons buttons) {
+                              const QString &text, Buttons buttons,
+                              std::optional<Button> defaultButton) {
     if (Script().scripted)
-        return Scripted(kind, caption, text, buttons);
+        return Scripted(kind, caption, text, buttons, defaultButton);
     QMessageBox box(IconOf(kind), caption, text, StandardButtonsOf(buttons), parent);
+    if (defaultButton)
+        box.setDefaultButton(StandardButtonOf(*defaultButton));
     box.setObjectName(QStringLiteral("MessageBox"));
     // A box may carry a text of the support server: its characters are shown, never its markup
     // (headings, pictures from the disk, links that open addresses the server chose).
@@ -162,27 +182,32 @@ void Dialogs::Warning(QWidget *parent, const QString &text) {
     Show(parent, Kind::Warning, WarningCaption(), text, Buttons::Ok);
 }
 
-bool Dialogs::Question(QWidget *parent, const QString &caption, const QString &text) {
-    return Show(parent, Kind::Question, caption, text, Buttons::YesNo) == Button::Yes;
+bool Dialogs::Question(QWidget *parent, const QString &caption, const QString &text,
+                       Button defaultButton) {
+    return Show(parent, Kind::Question, caption, text, Buttons::YesNo, defaultButton) ==
+           Button::Yes;
 }
 
 QString Dialogs::OpenFileName(QWidget *parent, const QString &caption, const QString &filter,
-                              const QString &defaultSuffix) {
+                              const QString &defaultSuffix, const QString &directory) {
+    Script().lastDirectory = directory;
     if (Script().scripted)
         return ScriptedFileName();
     QFileDialog dialog(parent, caption);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    return AskFileName(dialog, filter, defaultSuffix, QString());
+    return AskFileName(dialog, filter, defaultSuffix, QString(), directory);
 }
 
 QString Dialogs::SaveFileName(QWidget *parent, const QString &caption, const QString &filter,
-                              const QString &defaultSuffix, const QString &suggestedName) {
+                              const QString &defaultSuffix, const QString &suggestedName,
+                              const QString &directory) {
+    Script().lastDirectory = directory;
     if (Script().scripted)
         return ScriptedFileName();
     QFileDialog dialog(parent, caption);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    return AskFileName(dialog, filter, defaultSuffix, suggestedName);
+    return AskFileName(dialog, filter, defaultSuffix, suggestedName, directory);
 }
 
 void Dialogs::SetScripted(bool scripted) {
@@ -210,6 +235,10 @@ QList<Dialogs::Shown> Dialogs::TakeShown() {
     QList<Shown> shown;
     shown.swap(Script().shown);
     return shown;
+}
+
+QString Dialogs::LastDirectory() {
+    return Script().lastDirectory;
 }
 
 int Dialogs::UnansweredQuestions() {

@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 class QWidget;
 
 // Every message box and file dialog of the program goes through here. In a scripted run (tests,
@@ -21,6 +23,8 @@ public:
         QString caption;
         QString text;
         Buttons buttons = Buttons::Ok;
+        // The button Enter presses, when the box names one.
+        std::optional<Button> defaultButton = std::nullopt;
     };
 
     static QString ErrorCaption();   // "Ошибка"
@@ -28,9 +32,10 @@ public:
 
     // A box with the kind's icon, the caption, the text (plain text, never markup) and the button
     // set; returns the button pressed. Closing a box with a choice (Esc, the close box) counts as
-    // Cancel or No.
+    // Cancel or No. Enter presses defaultButton when one is given (a question whose "yes" loses
+    // data defaults to no).
     static Button Show(QWidget *parent, Kind kind, const QString &caption, const QString &text,
-                       Buttons buttons);
+                       Buttons buttons, std::optional<Button> defaultButton = std::nullopt);
 
     // A plain message with an OK button, captioned with the application's title.
     static void Message(QWidget *parent, const QString &text);
@@ -38,19 +43,21 @@ public:
     static void Error(QWidget *parent, const QString &text);
     // A warning with an OK button, captioned "Предупреждение".
     static void Warning(QWidget *parent, const QString &text);
-    // A yes/no question; true for yes.
-    static bool Question(QWidget *parent, const QString &caption, const QString &text);
+    // A yes/no question; true for yes. Enter answers defaultButton.
+    static bool Question(QWidget *parent, const QString &caption, const QString &text,
+                         Button defaultButton = Button::Yes);
 
     // A dialog that asks for an existing file to open; the chosen path, or empty when the user
     // cancelled. `filter` is a name filter such as "Файлы данных (*.in)"; a name typed without a
-    // suffix gets `defaultSuffix`.
+    // suffix gets `defaultSuffix`. It starts in `directory` (empty: the dialog's own choice).
     static QString OpenFileName(QWidget *parent, const QString &caption, const QString &filter,
-                                const QString &defaultSuffix);
+                                const QString &defaultSuffix, const QString &directory = {});
     // A dialog that asks where to save a file; the chosen path, or empty when the user cancelled.
     // `filter` is a name filter such as "PDF (*.pdf)"; a name typed without a suffix gets
-    // `defaultSuffix`.
+    // `defaultSuffix`. It starts in `directory` (empty: the dialog's own choice).
     static QString SaveFileName(QWidget *parent, const QString &caption, const QString &filter,
-                                const QString &defaultSuffix, const QString &suggestedName);
+                                const QString &defaultSuffix, const QString &suggestedName,
+                                const QString &directory = {});
 
     // Scripted runs. SetScripted also forgets every queued answer and recorded box.
     static void SetScripted(bool scripted);
@@ -63,6 +70,8 @@ public:
     static void QueueFileName(const QString &path);
     // The boxes recorded since the last call, oldest first.
     static QList<Shown> TakeShown();
+    // The folder the last file dialog was asked to start in.
+    static QString LastDirectory();
     // Boxes with a choice and file dialogs that found no answer queued (answered Cancel or No, or
     // cancelled), or an answer that is none of the box's buttons.
     static int UnansweredQuestions();

@@ -76,7 +76,7 @@ TEST_F(GuiTest, EveryDisplayedFieldExistsAndOnlyInputsAreEditable) {
             << edit->objectName().toStdString();
         calculated += input ? 0 : 1;
     }
-    EXPECT_EQ(calculated, 89);
+    EXPECT_EQ(calculated, 95);
 }
 
 TEST_F(GuiTest, FeedListShowsTheSeventeenFeedsAndOnlyAUsersChoiceCountsAsChoosing) {
@@ -100,7 +100,7 @@ TEST_F(GuiTest, FeedListShowsTheSeventeenFeedsAndOnlyAUsersChoiceCountsAsChoosin
     ChooseFeed(8);
     EXPECT_EQ(Window().Model().EnteralFeeding.preparat.name,
               std::string("Semilac Special Care")); // the catalogue's name, not the list's
-    EXPECT_EQ(Text("e_EntProtein_kg"), QStringLiteral("3,30"));
+    EXPECT_EQ(Text("e_EntProtein_kg"), QStringLiteral("4,05")); // 2.7 g per 100 ml
 }
 
 TEST_F(GuiTest, AuthorsDialogIsModalAndClosesWithItsButton) {

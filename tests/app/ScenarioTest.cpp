@@ -44,17 +44,17 @@ TEST_F(GuiTest, TwentyFourHourProgrammeTypedEndToEnd) {
                   // electrolytes, each volume twice
                   {"e_KCl_day", "5,55"},
                   {"e_KCl", "5,55"},
-                  {"e_Ca_day", "9,99"},
-                  {"e_Ca", "9,99"},
+                  {"e_Ca_day", "12,93"},
+                  {"e_Ca", "12,93"},
                   {"e_NaCl10_day", "0,88"},
                   {"e_NaCl10", "0,88"},
                   {"e_NaCl9_day", ""},
                   {"e_NaCl9", ""},
-                  {"e_MgSO4_day", "0,75"},
-                  {"e_MgSO4", "0,75"},
+                  {"e_MgSO4_day", "1,49"},
+                  {"e_MgSO4", "1,49"},
                   // the programme
                   {"e_TotalWater_day", "225,00"},
-                  {"e_InjectWater", "110,43"},
+                  {"e_InjectWater", "106,75"},
                   {"e_ProteinVolume", "45,00"},
                   {"e_CarbonVolume", "32,40"},
                   {"e_SummaryVolume", "205,00"},
@@ -66,8 +66,8 @@ TEST_F(GuiTest, TwentyFourHourProgrammeTypedEndToEnd) {
                   // fluid balance
                   {"e_TotalVolume", "225,00"},
                   {"e_EntVol", ""},
-                  {"e_InjVolume", "110,43"},
-                  {"e_MainInfVolume", "109,57"},
+                  {"e_InjVolume", "106,75"},
+                  {"e_MainInfVolume", "113,25"},
                   {"e_PrepVolume", "5,00"},
                   {"e_TotalConcGlu", "6,32"}});
 
@@ -79,7 +79,7 @@ TEST_F(GuiTest, TwentyFourHourProgrammeTypedEndToEnd) {
     Retype("e_ParFat_kg", QStringLiteral("2"));
     Retype("e_CarbonRate_kg", QStringLiteral("6"));
     ExpectFields(
-        {{"e_InjectWater", "65,43"}, {"e_InjVolume", "65,43"}, {"e_SummaryVolume", "160,00"}});
+        {{"e_InjectWater", "61,75"}, {"e_InjVolume", "61,75"}, {"e_SummaryVolume", "160,00"}});
 
     // Without the glucose the main solution holds none.
     Erase("e_CarbonRate_kg");

@@ -8,6 +8,7 @@
 #include "support/ReadOnlyFolder.h"
 #include "support/TemporaryAppDirectory.h"
 #include "support_ui/TAppStatePanel.h"
+#include "support_ui/TElidingLabel.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -107,7 +108,7 @@ TEST(WindowStartup, TheCalculatorOpensWhenTheSupportSideCannotStart) {
         TAppStatePanel *strip = window.AppStatePanel;
         ASSERT_NE(strip, nullptr);
         EXPECT_TRUE(strip->isVisible());
-        EXPECT_EQ(strip->StateLabel->text(), TAppStatePanel::UnavailableText());
+        EXPECT_EQ(strip->StateLabel->FullText(), TAppStatePanel::UnavailableText());
         EXPECT_FALSE(strip->AvailableActionButton->isVisible());
         EXPECT_FALSE(strip->CancelSyncButton->isVisible());
         EXPECT_EQ(strip->Image, nullptr);

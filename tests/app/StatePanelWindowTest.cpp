@@ -3,9 +3,13 @@
 #include "common/TAppConfig.h"
 #include "support/SyncTestKit.h"
 #include "support_ui/TAppStatePanel.h"
+#include "support_ui/TElidingLabel.h"
 #include "sync/TAppSupportSystem.h"
 
+#include <QApplication>
+#include <QDeadlineTimer>
 #include <QLayout>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -77,6 +81,47 @@ TEST_F(GuiTest, ClosingTheWindowDuringAnExchangeAbortsItAndLeavesItRequired) {
     // The next start: a window of its own, with a support system of its own.
     TNutriFrom next;
     EXPECT_EQ(next.Support().GetState(), 1);
+}
+
+} // namespace
+
+namespace {
+
+// A timer exchange that fails while the doctor types opens no window and takes no key: every
+// key typed before and after lands in the field, and the strip says what happened.
+TEST_F(GuiTest, KeysTypedWhileATimerExchangeFailsAllLandInTheField) {
+    TAppConfig &config = TAppConfig::Instance();
+    config.WriteString("SyncURL", synctest::ClosedUrl(), false);
+    config.WriteBool("UserInfoEntered", true, true);
+    TAppSupportSystem &support = Window().Support();
+    support.RequireSync();
+
+    Type("e_NeedProtein_kg", QStringLiteral("3,"));
+    support.GetTimer()->start(10); // the first check, sooner than at a real start
+    QDeadlineTimer deadline(20000);
+    while (support.LastFailure().empty() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_FALSE(support.LastFailure().empty());
+    ASSERT_FALSE(support.ExchangeRunning());
+
+    // Typed on where the focus is, as the keyboard does.
+    QWidget *focus = QApplication::focusWidget();
+    EXPECT_EQ(focus, Edit("e_NeedProtein_kg"));
+    ASSERT_NE(focus, nullptr);
+    QTest::keyClicks(focus, QStringLiteral("5"));
+    QTest::keyClick(focus, Qt::Key_Return);
+    EXPECT_EQ(Text("e_NeedProtein_kg"), QStringLiteral("3,5"));
+    EXPECT_EQ(QApplication::activeWindow(), &Window());
+    for (QWidget *window : QApplication::topLevelWidgets())
+        EXPECT_FALSE(window->isVisible() && window != &Window())
+            << window->objectName().toStdString();
+
+    TAppStatePanel *panel = Window().AppStatePanel;
+    EXPECT_EQ(panel->StateLabel->text(), QStringLiteral("Сервер не отвечает"));
+    EXPECT_TRUE(panel->AvailableActionButton->isVisible());
+    EXPECT_EQ(panel->AvailableActionButton->text(), QStringLiteral("Обновиться..."));
+    EXPECT_EQ(support.GetState(), 1);
+    EXPECT_TRUE(Messages().isEmpty());
 }
 
 } // namespace

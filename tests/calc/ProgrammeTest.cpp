@@ -27,22 +27,22 @@ TEST_P(Programme, TwentyFourHourProgramme) {
     ExpectShown(w, {
                        {"e_KCl_day", "5,55"},
                        {"e_KCl", "5,55"},
-                       {"e_Ca_day", "9,99"},
-                       {"e_Ca", "9,99"},
+                       {"e_Ca_day", "12,93"},
+                       {"e_Ca", "12,93"},
                        {"e_NaCl10_day", "0,88"},
                        {"e_NaCl10", "0,88"},
                        {"e_NaCl9_day", ""},
                        {"e_NaCl9", ""},
-                       {"e_MgSO4_day", "0,75"},
-                       {"e_MgSO4", "0,75"},
+                       {"e_MgSO4_day", "1,49"},
+                       {"e_MgSO4", "1,49"},
                        {"e_TotalWater_day", "225,00"},
                        {"e_TotalVolume", "225,00"},
-                       {"e_InjectWater", "110,43"},
-                       {"e_InjVolume", "110,43"},
+                       {"e_InjectWater", "106,75"},
+                       {"e_InjVolume", "106,75"},
                        {"e_ProteinVolume", "45,00"},
                        {"e_CarbonVolume", "32,40"},
                        {"e_SummaryVolume", "205,00"},
-                       {"e_MainInfVolume", "109,57"},
+                       {"e_MainInfVolume", "113,25"},
                        {"e_PrepVolume", "5,00"},
                        {"e_DryMass", "17,46"},
                        {"e_Konc", "8,52"},
@@ -60,26 +60,26 @@ TEST_P(Programme, EnteralVolumeAboveTwentyMlPerDayIsTakenFromTheFluid) {
     w.Type("e_ParProtein_kg", "3");
     w.Type("e_ParFat_kg", "2");
     w.Type("e_CarbonRate_kg", "6");
-    ExpectShown(w, {{"e_InjectWater", "65,43"}, {"e_EntVol", "45,00"}});
+    ExpectShown(w, {{"e_InjectWater", "61,75"}, {"e_EntVol", "45,00"}});
 
     // 21 ml/kg/day at 0.9 kg is 18.9 ml/day: not subtracted.
     w.Type("e_MT", "0,9");
     w.Type("e_SumVolume_kg", "21");
     EXPECT_FLOAT_EQ(w.model.EnteralFeeding.volume.perDay.value, 18.9f);
-    // 135 ml fluid − 10.3032 electrolytes − 5 medications; the doses were re-proposed away.
-    ExpectShown(w, {{"e_InjectWater", "119,70"}, {"e_EntVol", "18,90"}});
+    // 135 ml fluid − 12.5082 electrolytes − 5 medications; the doses were re-proposed away.
+    ExpectShown(w, {{"e_InjectWater", "117,49"}, {"e_EntVol", "18,90"}});
 }
 
 TEST_P(Programme, WithoutFluidVolumeTheMainSolutionHasNoWater) {
     w.Type("e_TotalWater_kg", "");
     ExpectShown(w, {{"e_InjectWater", ""},
                     {"e_TotalWater_day", ""},
-                    {"e_SummaryVolume", "94,57"}}); // 45 + 32.4 + 17.172
+                    {"e_SummaryVolume", "98,25"}}); // 45 + 32.4 + 20.847
 }
 
 TEST_P(Programme, OverfilledProgrammeHasNoDilutionWater) {
     w.Type("e_TotalWater_kg", "50"); // 75 ml/day, less than the solutions alone
-    ExpectShown(w, {{"e_InjectWater", ""}, {"e_SummaryVolume", "94,57"}});
+    ExpectShown(w, {{"e_InjectWater", ""}, {"e_SummaryVolume", "98,25"}});
 }
 
 TEST_P(Programme, RemovingGlucoseEmptiesItsConcentration) {
@@ -108,10 +108,12 @@ TEST_P(Programme, NewCalculationKeepsOnlyTheNeedsAndAges) {
         const bool kept = control == "e_NeedNa_kg" || control == "e_GestAge";
         EXPECT_EQ(field.item(w.model).valid, kept) << control;
     }
+    // Only the kept sodium need still shows, in mmol per kg (it needs no weight).
     for (Display d : {Display::Parenteral, Display::Programme, Display::Balance, Display::Enteral,
                       Display::Needs})
         for (const DisplayRow &row : w.model.Show(d))
-            EXPECT_EQ(w.Text(row.control), "") << row.control;
+            EXPECT_EQ(w.Text(row.control), row.control == "e_NeedNa_mmol" ? "1,74" : "")
+                << row.control;
     EXPECT_FALSE(w.model.MedicationVolume.valid);
     EXPECT_FALSE(w.model.AminoAcidPreparat.valid);
     EXPECT_EQ(w.model.AminoAcidPreparat.index, -1);

@@ -153,8 +153,29 @@ TEST_F(UnzipTest, ArchivesBeyondTheLimitsAreRefusedWhole) {
     file.write(bytes);
     file.close();
     EXPECT_FALSE(Unzip(Path("lie.zip"), Target(), " -o "));
+    EXPECT_FALSE(ReadZipEntry(Path("lie.zip"), "big.txt", 1 << 20));
     EXPECT_LE(FileSizeOf(Target() + "/big.txt"), 10);
     EXPECT_FALSE(QFileInfo::exists(FromCp1251(Target() + "/after.txt")));
+}
+
+// The server checks packages with these before publishing them: they must refuse exactly what the
+// unpacking refuses.
+TEST_F(UnzipTest, ListingAndReadingAnEntryFollowTheUnpackingRules) {
+    MakeZip(Path("p.zip"), {{"mess.dat", "<update/>"}, {"bin/", ""}, {"bin/x.txt", "xyz"}});
+    const std::optional<TZipListing> listing = ListZip(Path("p.zip"));
+    ASSERT_TRUE(listing);
+    EXPECT_EQ(listing->Names, (std::vector<std::string>{"mess.dat", "bin/", "bin/x.txt"}));
+    EXPECT_EQ(listing->ClaimedBytes, 12);
+    EXPECT_EQ(ReadZipEntry(Path("p.zip"), "bin/x.txt", 3), "xyz");
+    EXPECT_FALSE(ReadZipEntry(Path("p.zip"), "bin/x.txt", 2));
+    EXPECT_FALSE(ReadZipEntry(Path("p.zip"), "x.txt", 100));
+    EXPECT_FALSE(ListZip(Path("p.zip"), 11, 10));
+    EXPECT_FALSE(ListZip(Path("p.zip"), 100, 2));
+    EXPECT_FALSE(ListZip(Path("none.zip")));
+
+    MakeZip(Path("bad.zip"), {{"mess.dat", "<update/>"}, {"../escape.txt", "payload"}});
+    EXPECT_FALSE(ListZip(Path("bad.zip")));
+    EXPECT_FALSE(ReadZipEntry(Path("bad.zip"), "mess.dat", 100));
 }
 
 TEST_F(UnzipTest, MissingOrDamagedArchiveFails) {

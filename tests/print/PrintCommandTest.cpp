@@ -217,8 +217,9 @@ TEST_F(PrintCommandTest, LongSectionBreaksOntoANewPageWithHeader) {
         EXPECT_EQ(header->y, PageTopY);
     }
     // The continuation goes on in the plain style of the table.
-    const auto lastRow = std::find_if(broken.texts.rbegin(), broken.texts.rend(),
-                                      [](auto &t) { return t.text == T(u8"Доза MgSO4 25%"); });
+    const auto lastRow = std::find_if(broken.texts.rbegin(), broken.texts.rend(), [](auto &t) {
+        return t.text.starts_with(T(u8"Доза MgSO4 25%"));
+    });
     ASSERT_NE(lastRow, broken.texts.rend());
     EXPECT_FALSE(lastRow->bold);
 }

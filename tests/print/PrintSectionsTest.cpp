@@ -9,6 +9,7 @@
 #include "print/PrintParData.h"
 #include "print/PrintParProg.h"
 #include "support/PrintTestSupport.h"
+#include "support/ProgrammeExample.h"
 
 #include <gtest/gtest.h>
 
@@ -103,15 +104,18 @@ TEST_F(SectionsTest, TheBalanceExamplePrintsWithTheUsersSeparator) {
     // The per-gram value stands twice; the units keep their own spelling.
     EXPECT_TRUE(has(par, Row({u8"     на 1 г аминокислот", u8"18,19", u8"ккал/г АК/сутки",
                               u8"18,19", u8"ккал/г АК/сутки"})));
-    EXPECT_TRUE(
-        has(par, Row({u8"Доза NaCl 0.9%", u8"0,00", u8"ммоль/кг/сутки", u8"0,00", u8"мл/сутки"})));
+    // Each electrolyte names the strength of its vial, with the user's separator.
+    EXPECT_TRUE(has(par, Row({u8"Доза NaCl 0.9% (0,150 ммоль/мл)", u8"0,00", u8"ммоль/кг/сутки",
+                              u8"0,00", u8"мл/сутки"})));
     // "Са" of the calcium dose is Cyrillic in this table, Latin in the programme.
     EXPECT_TRUE(std::any_of(par.begin(), par.end(), [](const Line &l) {
         return !l.empty() &&
-               l[0] == "\xc4\xee\xe7\xe0 \xd1\xe0 \xe3\xeb\xfe\xea\xee\xed\xe0\xf2 10%";
+               l[0] == "\xc4\xee\xe7\xe0 \xd1\xe0 \xe3\xeb\xfe\xea\xee\xed\xe0\xf2 10% " +
+                           T(u8"(0,232 ммоль/мл)");
     }));
-    EXPECT_TRUE(has(prog, Row({u8"Глюконат Ca 10%", u8"0,00", u8"мл/сутки"})));
-    EXPECT_TRUE(has(prog, Row({u8"NaCl 0,9%", u8"0,00", u8"мл/сутки"})));
+    EXPECT_TRUE(has(prog, Row({u8"Глюконат Ca 10% (0,232 ммоль/мл)", u8"0,00", u8"мл/сутки"})));
+    EXPECT_TRUE(has(prog, Row({u8"NaCl 0,9% (0,150 ммоль/мл)", u8"0,00", u8"мл/сутки"})));
+    EXPECT_TRUE(has(prog, Row({u8"MgSO4 25% (1,01 ммоль/мл)", u8"0,00", u8"мл/сутки"})));
     EXPECT_TRUE(has(prog, Row({u8"Жировая эмульсия 20%", u8"15,00", u8"мл/сутки"})));
 
     // The fat emulsion's dry mass and concentration are printed although no field shows them.
@@ -120,8 +124,9 @@ TEST_F(SectionsTest, TheBalanceExamplePrintsWithTheUsersSeparator) {
     EXPECT_EQ(*(fat + 1), Row({u8"Масса сухого вещества", u8"3,00", u8"г"}));
     EXPECT_EQ(*(fat + 2), Row({u8"Концентрация", u8"20,00", u8"%"}));
 
-    EXPECT_TRUE(has(ent, Row({u8"Энтеральный разовый объем", u8"25,00", u8"мл/кг/сутки", u8"37,50",
-                              u8"мл/сутки"})));
+    // One feed's volume, in units per feed.
+    EXPECT_TRUE(has(ent, Row({u8"Энтеральный разовый объем", u8"25,00", u8"мл/кг/кормление",
+                              u8"37,50", u8"мл/кормление"})));
     EXPECT_TRUE(has(ent, Row({u8"     на 1 г аминокислот", u8"54,33", u8"ккал/г АК/сутки",
                               u8"54,33", u8"ккал/г АК/сутки"})));
 
@@ -133,6 +138,73 @@ TEST_F(SectionsTest, TheBalanceExamplePrintsWithTheUsersSeparator) {
         bal, Row({u8"Полная энергия", u8"171,56", u8"ккал/кг/сутки", u8"257,34", u8"ккал/сутки"})));
     // Fluid is per day only, in the first value column.
     EXPECT_TRUE(has(bal, Row({u8"Энтеральный объем", u8"225,00", u8"мл/сутки"})));
+}
+
+// The fluid group prints the parts the balance tab shows; with the dilution water in the
+// programme they add up to the day's fluid printed above them.
+TEST_F(SectionsTest, PrintedFluidBalanceAddsUpToItsTotal) {
+    struct Case {
+        const char *name;
+        const char *enteral;
+        const char *infusion, *feeds, *water;
+    };
+    for (const Case &c : {Case{"no feeds", "", "113,25", "0,00", "106,75"},
+                          Case{"45 ml of feeds", "30", "113,25", "45,00", "61,75"}}) {
+        SCOPED_TRACE(c.name);
+        NutritionModel fresh;
+        fresh.FillCatalogue();
+        fresh.Edit("e_MT", "1,5", ',');
+        fresh.Edit("e_SumVolume_kg", c.enteral, ',');
+        for (const auto &[control, text] : ProgrammeExampleInputs)
+            fresh.Edit(control, text, ',');
+        PrintContext ctx = FixedContext(fresh);
+        RecordingCanvas page;
+        auto section = Measured<PrintBalanceData>(page, ctx);
+        section->PrintTable();
+        std::map<std::string, std::string> fluid;
+        for (const auto &t : page.texts)
+            if (t.x == 300 + section->ColumnWidth(0))
+                for (const auto &caption :
+                     {T(u8"Общий объем жидкости"), T(u8"Объем инфузии"), T(u8"Энтеральный объем"),
+                      T(u8"Объем препаратов"), T(u8"Объем воды для разведения")})
+                    if (page.LineAt(0, t.y).front() == caption)
+                        fluid[caption] = t.text;
+        ASSERT_EQ(fluid.size(), 5u);
+        EXPECT_EQ(fluid[T(u8"Общий объем жидкости")], "225,00");
+        EXPECT_EQ(fluid[T(u8"Объем инфузии")], c.infusion);
+        EXPECT_EQ(fluid[T(u8"Энтеральный объем")], c.feeds);
+        EXPECT_EQ(fluid[T(u8"Объем препаратов")], "5,00");
+        EXPECT_EQ(fluid[T(u8"Объем воды для разведения")], c.water);
+        auto number = [](std::string text) {
+            text[text.find(',')] = '.';
+            return std::stod(text);
+        };
+        double parts = 0;
+        for (const auto &[caption, value] : fluid)
+            if (caption != T(u8"Общий объем жидкости"))
+                parts += number(value);
+        EXPECT_NEAR(parts, 225.0, 0.011);
+    }
+}
+
+// Fat and carbohydrate energy together is the non-protein energy, and the paper says so in each
+// of the three energy groups.
+TEST_F(SectionsTest, NonProteinEnergyIsLabelledSoInEveryEnergyGroup) {
+    EnterBalanceExample(model);
+    for (const auto &table :
+         {TableOf<PrintParData>(), TableOf<PrintEntData>(), TableOf<PrintBalanceData>()}) {
+        const auto nonProtein = std::find_if(table.begin(), table.end(), [](const Line &l) {
+            return !l.empty() && l[0] == T(u8"Небелковая");
+        });
+        ASSERT_NE(nonProtein, table.end());
+        EXPECT_EQ((*nonProtein)[2], T(u8"ккал/кг/сутки"));
+        EXPECT_EQ((*(nonProtein + 2))[0], T(u8"Полная энергия"));
+    }
+    const auto par = TableOf<PrintParData>();
+    EXPECT_NE(
+        std::find(par.begin(), par.end(),
+                  Row({u8"Небелковая", u8"54,56", u8"ккал/кг/сутки", u8"81,84", u8"ккал/сутки"})),
+        par.end());
 }
 
 TEST_F(SectionsTest, ProgrammeTotalStandsInTheTableColumnsBetweenTwoRules) {
@@ -281,7 +353,7 @@ TEST_F(SectionsTest, EveryCellPrintsTheValueOfItsWindowField) {
                      {"e_TotalEnergyRate_kg", "e_TotalEnergyRate_kg"},
                      {"e_TotalEnergy_kg", "e_TotalEnergy_day"},
                      {"e_TotalVolume", ""},
-                     {"e_SummaryVolume", ""}, // the main solution's volume, as in the total
+                     {"e_MainInfVolume", ""}, // solutions and electrolytes, as on the tab
                      {"e_EntVol", ""},
                      {"e_PrepVolume", ""},
                      {"e_InjVolume", ""}};

@@ -32,6 +32,7 @@ public:
 
     int charHeight = 20;
     int pageHeight = 100000;
+    int pageWidth = 100000;
     bool failOnNewPage = false;
 
     int page = 0;
@@ -61,6 +62,7 @@ public:
     }
     void Line(int x1, int y1, int x2, int y2) override { rules.push_back({page, x1, y1, x2, y2}); }
     int PageHeight() override { return pageHeight; }
+    int PageWidth() override { return pageWidth; }
     void NewPage() override {
         if (failOnNewPage)
             throw velmora::PrintFailure("paper jam");

@@ -26,4 +26,6 @@ public:
 
     // The boxes shown since the last call, oldest first.
     QList<Dialogs::Shown> Shown();
+    // The folder the last file dialog started in.
+    QString LastDirectory() const { return Dialogs::LastDirectory(); }
 };

@@ -52,4 +52,12 @@ public:
             OnOfflineWizard();
     }
     void ShowAppSupportForm(TAppSupportSystem &) override { Calls.push_back("support form"); }
+    // "running" and "done" of every installation, in order; OnInstallation runs at each.
+    std::vector<std::string> Installations;
+    std::function<void(bool running)> OnInstallation;
+    void InstallationRunning(bool running) override {
+        Installations.push_back(running ? "running" : "done");
+        if (OnInstallation)
+            OnInstallation(running);
+    }
 };

@@ -156,17 +156,18 @@ struct LoopbackPeer::Impl {
     std::vector<std::string> Requests;
 };
 
-LoopbackPeer::LoopbackPeer(AnswerFn answer) : Self(std::make_unique<Impl>()) {
+LoopbackPeer::LoopbackPeer(AnswerFn answer, int status) : Self(std::make_unique<Impl>()) {
     Impl *self = Self.get();
-    self->Server.Post("/sync",
-                      [self, answer](const httplib::Request &request, httplib::Response &response) {
-                          const std::string packet = request.get_file_value("file").content;
-                          {
-                              std::lock_guard<std::mutex> guard(self->Lock);
-                              self->Requests.push_back(packet);
-                          }
-                          response.set_content(answer(packet), "application/octet-stream");
-                      });
+    self->Server.Post("/sync", [self, answer, status](const httplib::Request &request,
+                                                      httplib::Response &response) {
+        const std::string packet = request.get_file_value("file").content;
+        {
+            std::lock_guard<std::mutex> guard(self->Lock);
+            self->Requests.push_back(packet);
+        }
+        response.status = status;
+        response.set_content(answer(packet), "application/octet-stream");
+    });
     self->Port = self->Server.bind_to_any_port("127.0.0.1");
     if (self->Port <= 0)
         throw std::runtime_error("cannot bind the loopback peer");

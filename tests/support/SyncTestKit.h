@@ -60,11 +60,12 @@ std::string AnswerXml(const std::string &actionResult, const std::string &stamp,
                       const std::string &sections, const std::string &errorMessage = "");
 
 // A support server on 127.0.0.1 with a free port, answering every POST to /sync with what
-// Answer returns for the uploaded request packet. Stops with the object.
+// Answer returns for the uploaded request packet, with the given HTTP status. Stops with the
+// object.
 class LoopbackPeer {
 public:
     using AnswerFn = std::function<std::string(const std::string &requestPacket)>;
-    explicit LoopbackPeer(AnswerFn answer);
+    explicit LoopbackPeer(AnswerFn answer, int status = 200);
     ~LoopbackPeer();
 
     std::string Url() const;

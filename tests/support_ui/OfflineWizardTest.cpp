@@ -53,8 +53,8 @@ TEST_F(OfflineWizardTest, StepsLeadFromTheExplanationToTheRequestFileAndTheAnswe
     EXPECT_EQ(wizard.Step(), 1);
     EXPECT_EQ(wizard.NextButton->text(), "Сохранить");
     EXPECT_EQ(wizard.MessageLabel->text(),
-              "При отсутствии подключения к сети Интренет, вам необходимо создать исходящий файл. "
-              "На компьютере, обладающим подключением к сети отправить данный файл вручную на "
+              "При отсутствии подключения к сети Интернет, вам необходимо создать исходящий файл. "
+              "На компьютере, обладающем подключением к сети, отправить данный файл вручную на "
               "странице ...");
 
     // A cancelled save dialog changes nothing.
@@ -69,7 +69,7 @@ TEST_F(OfflineWizardTest, StepsLeadFromTheExplanationToTheRequestFileAndTheAnswe
     EXPECT_EQ(wizard.Step(), 2);
     EXPECT_EQ(wizard.NextButton->text(), "Готово");
     EXPECT_EQ(wizard.MessageLabel->text(),
-              "После отправки файла, сервер в ответ выдаст вам входящий файл. Вам необходимо "
+              "После отправки файла сервер в ответ выдаст вам входящий файл. Вам необходимо "
               "будет указать данный файл в системе при помощи кнопки 'Принять файл'");
     EXPECT_EQ(Support().GetState(), 2);
     EXPECT_GT(QFile(Stick("request.out")).size(), 0);

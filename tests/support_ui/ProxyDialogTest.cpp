@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -89,7 +90,7 @@ TEST_F(ProxyDialogTest, StoredSettingsAreShownAndSavedBackUnchanged) {
     EXPECT_TRUE(dialog.AuthCB->isChecked());
     EXPECT_EQ(dialog.UserEdit->text(), "Иванов");
     EXPECT_EQ(dialog.PasswordEdit->text(), "p@ss word");
-    EXPECT_EQ(dialog.PasswordEdit->echoMode(), QLineEdit::Normal);
+    EXPECT_EQ(dialog.PasswordEdit->echoMode(), QLineEdit::Password) << "shown as dots";
     ExpectEnabled(dialog, {true, true, true, true, true});
 
     dialog.show();
@@ -118,28 +119,76 @@ TEST_F(ProxyDialogTest, DirectConnectionSavesTheOtherValuesAsShown) {
     EXPECT_EQ(stored, expected);
 }
 
-TEST_F(ProxyDialogTest, UnreadablePortIsRefusedWithoutWritingAnything) {
+TEST_F(ProxyDialogTest, PortMustReachAProxyOrIsRefusedWithoutWritingAnything) {
     Store({{"ProxyHost", "old"}, {"ProxyPort", "80"}});
     // Opening the dialog reads every key, which stores the defaults of missing ones.
     { TTProxyServerParameters opened(nullptr); }
     const QByteArray before = StoredBytes();
-    for (const char *port : {"", "65536", "99999999999"}) {
-        SCOPED_TRACE(port);
+    struct Case {
+        int type; // 0 direct, 1 HTTP
+        const char *port;
+        bool saved;
+    };
+    const Case cases[] = {
+        {1, "", false}, {1, "0", false},    {1, "65536", false}, {1, "99999999999", false},
+        {0, "", false}, {0, "0", true}, // the direct connection does not use the port
+        {1, "1", true}, {1, "65535", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.type) + " " + c.port);
+        Store({{"ProxyHost", "old"}, {"ProxyPort", "80"}});
+        { TTProxyServerParameters opened(nullptr); }
         TTProxyServerParameters dialog(nullptr);
-        dialog.TypeCB->setCurrentIndex(1);
+        dialog.TypeCB->setCurrentIndex(c.type);
         dialog.HostEdit->setText("new");
-        dialog.PortEdit->setText(port);
+        dialog.PortEdit->setText(c.port);
         dialog.show();
         dialog.SaveButton->click();
+        if (c.saved) {
+            EXPECT_FALSE(dialog.isVisible());
+            EXPECT_EQ(Stored().at("ProxyPort"), c.port);
+            EXPECT_EQ(Stored().at("ProxyHost"), "new");
+            continue;
+        }
         const QList<Dialogs::Shown> shown = Script.Shown();
         ASSERT_EQ(shown.size(), 1);
         EXPECT_EQ(shown[0].caption, "Ошибка");
-        EXPECT_TRUE(shown[0].text.contains("Порт")) << shown[0].text.toStdString();
+        EXPECT_TRUE(shown[0].text.contains("от 1 до 65535")) << shown[0].text.toStdString();
         EXPECT_TRUE(dialog.isVisible()) << "the user can mend the port";
         EXPECT_EQ(StoredBytes(), before);
         dialog.CancelButton->click();
     }
-    EXPECT_EQ(StoredBytes(), before);
+}
+
+TEST_F(ProxyDialogTest, CaptionsNeverTouchTheirEditsAndAHospitalHostNameFitsWhole) {
+    TTProxyServerParameters dialog(nullptr);
+    dialog.show();
+    const std::pair<QLabel *, QLineEdit *> rows[] = {{dialog.Label1, dialog.HostEdit},
+                                                     {dialog.Label2, dialog.PortEdit},
+                                                     {dialog.Label3, dialog.UserEdit},
+                                                     {dialog.Label4, dialog.PasswordEdit}};
+    for (const auto &[label, edit] : rows) {
+        SCOPED_TRACE(label->text().toStdString());
+        EXPECT_EQ(label->font(), dialog.font()) << "laid out with the font it is shown in";
+        EXPECT_GE(label->width(), label->sizeHint().width()) << "the caption is not cut";
+        EXPECT_GE(edit->x() - label->geometry().right(), 4) << "the caption keeps off its edit";
+        EXPECT_NEAR(label->geometry().center().y(), edit->geometry().center().y(), 1);
+        EXPECT_TRUE(label->parentWidget()->rect().contains(edit->geometry()));
+    }
+    for (const char *host : {"proxy.gdkb1.local", "192.168.100.200"}) {
+        dialog.HostEdit->setText(host);
+        const int room = dialog.HostEdit->contentsRect().width() - 2 * 2 -
+                         dialog.HostEdit->textMargins().left() -
+                         dialog.HostEdit->textMargins().right();
+        EXPECT_LE(dialog.HostEdit->fontMetrics().horizontalAdvance(host), room) << host;
+    }
+    for (QWidget *child : dialog.findChildren<QWidget *>()) {
+        if (child->isVisibleTo(&dialog) && !child->isWindow()) {
+            EXPECT_TRUE(child->parentWidget()->rect().contains(child->geometry()))
+                << child->objectName().toStdString();
+        }
+    }
+    EXPECT_EQ(dialog.height(), 263);
 }
 
 // Every value is checked before the first write: a refused host or credential leaves the proxy

@@ -7,18 +7,22 @@
 #include "support/PackageKit.h"
 #include "support/SyncTestKit.h"
 #include "support/TemporaryAppDirectory.h"
+#include "support_ui/TElidingLabel.h"
 #include "support_ui/TMessageLabel.h"
 #include "support_ui/TWidgetSupportUi.h"
 #include "sync/TAppSupportSystem.h"
+#include "widgets/Contrast.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -88,7 +92,11 @@ protected:
 private:
     QWidget host_;
     TSupportForms forms_;
+
+protected:
     std::unique_ptr<TWidgetSupportUi> ui_;
+
+private:
     std::unique_ptr<TAppSupportSystem> support_;
     std::unique_ptr<TAppStatePanel> panel_;
 };
@@ -106,7 +114,8 @@ TEST_F(StatePanelTest, ShowsTheActionThatFitsEachState) {
         {0, nullptr, 145, false, "", TAppStatePanel::NormalColor()},
         {1, "Обновиться...", 145, false, "", TAppStatePanel::NormalColor()},
         {2, "Принять файл", 110, true, "", TAppStatePanel::NormalColor()},
-        {3, nullptr, 145, false, "Обновление программы", TAppStatePanel::BusyColor()},
+        // "X" ends a running exchange too.
+        {3, nullptr, 110, true, "Обновление программы", TAppStatePanel::BusyColor()},
         {0, nullptr, 145, false, "", TAppStatePanel::NormalColor()}, // everything cleared again
     };
     TAppStatePanel &panel = Panel();
@@ -115,7 +124,9 @@ TEST_F(StatePanelTest, ShowsTheActionThatFitsEachState) {
     EXPECT_EQ(panel.StateLabel->objectName(), QStringLiteral("StateLabel"));
     EXPECT_EQ(panel.LogLabel->objectName(), QStringLiteral("LogLabel"));
     EXPECT_EQ(panel.LogLabel->Interval(), 6000);
-    EXPECT_EQ(panel.StateLabel->geometry(), QRect(50, 10, 500, 20));
+    // Both texts end before the button area.
+    EXPECT_EQ(panel.StateLabel->geometry(), QRect(50, 10, 688 - 155 - 8 - 50, 20));
+    EXPECT_EQ(panel.LogLabel->geometry(), QRect(50, 30, 688 - 155 - 8 - 50, 17));
     EXPECT_EQ(panel.StateLabel->font().family(), QStringLiteral("Times New Roman"));
     EXPECT_TRUE(panel.StateLabel->font().bold());
     EXPECT_EQ(panel.CancelSyncButton->text(), QStringLiteral("X"));
@@ -135,6 +146,13 @@ TEST_F(StatePanelTest, ShowsTheActionThatFitsEachState) {
         EXPECT_EQ(panel.CancelSyncButton->geometry(), QRect(120, 15, 25, 25));
         EXPECT_EQ(panel.StateLabel->text(), QString::fromUtf8(c.StateText));
         EXPECT_EQ(panel.BackgroundColor(), c.Colour);
+        // Every text of the strip reads well on its background.
+        for (const QLabel *label :
+             {static_cast<QLabel *>(panel.StateLabel), static_cast<QLabel *>(panel.LogLabel)})
+            EXPECT_GE(ContrastRatio(label->palette().color(label->foregroundRole()),
+                                    panel.BackgroundColor()),
+                      MinimumTextContrast)
+                << label->objectName().toStdString();
     }
 }
 
@@ -144,8 +162,11 @@ TEST_F(StatePanelTest, StartsInTheStoredStateAndCancellingTheOfflineExchangeAsks
     EXPECT_EQ(panel.AvailableActionButton->text(), QStringLiteral("Принять файл"));
     EXPECT_TRUE(panel.CancelSyncButton->isVisible());
 
-    const QString warning =
-        QStringLiteral("Предупреждение: ") + FromCp1251(TAppSupportSystem::OfflineCancelText());
+    const QString warning = QStringLiteral(
+        "Предупреждение: Вы пытаетесь отменить процесс обновления программы. При этом вы не "
+        "получите важные данные от разработчиков продукта и вам придется повторить процесс "
+        "обновления заново. Подтвердите свое действие в случае, если утерян какой-либо из "
+        "переданных файлов. ");
     Script.Press(Dialogs::Button::Cancel);
     QTest::mouseClick(panel.CancelSyncButton, Qt::LeftButton);
     EXPECT_EQ(Boxes(), QStringList{warning});
@@ -162,11 +183,14 @@ TEST_F(StatePanelTest, StartsInTheStoredStateAndCancellingTheOfflineExchangeAsks
 
 TEST_F(StatePanelTest, EachErrorEventShowsOneBoxAndNotificationsScrollThroughInTurn) {
     TAppStatePanel &panel = Panel(30);
+    // A refusal in the server's words; an answer out of sequence in words that say what to do.
     Support().DispatchEvent(new TErrorEvent(evError, 1, Cp("Сервер отказал")));
     Support().DispatchEvent(new TErrorEvent(evError, 0, Cp("Второй отказ")));
     EXPECT_EQ(Boxes(), (QStringList{QStringLiteral("Ошибка: Сервер отказал"),
-                                    QStringLiteral("Ошибка: Второй отказ")}));
-    // Network errors have no listener in the panel.
+                                    QStringLiteral("Ошибка: Этот ответ относится к другому "
+                                                   "запросу: создайте новый исходящий файл и "
+                                                   "отправьте его")}));
+    // A failed post ends in the support system's own question, not in a box of the panel.
     Support().DispatchEvent(new TNetworkErrorEvent(evNetworkError, 0, "post failed"));
     EXPECT_TRUE(Boxes().isEmpty());
 
@@ -231,9 +255,43 @@ TEST_F(StatePanelTest, TextsOfTheServerAreShownAsCharactersCutToASaneLength) {
     Support().RequireSync();
     QTest::mouseClick(panel.AvailableActionButton, Qt::LeftButton);
     ASSERT_TRUE(WaitForExchange(Support()));
-    EXPECT_EQ(panel.LogLabel->text(),
+    EXPECT_EQ(panel.LogLabel->FullText(),
               QStringLiteral("<font size=\"20\" color=\"red\">Обновление запрещено</font>"));
     EXPECT_TRUE(Boxes().isEmpty());
+}
+
+TEST_F(StatePanelTest, NoticeLongerThanTheStripIsCutAtAWordAndReadableWhole) {
+    TAppStatePanel &panel = Panel();
+    const QString notice =
+        QStringLiteral("ApplicationUpdateModule : Не удалось записать пакет обновления в папку "
+                       "updates: недостаточно места на диске. Освободите место или обратитесь к "
+                       "администратору, затем повторите обновление.");
+    Support().DispatchEvent(new TModuleNotifyEvent(evNotify, ToCp1251(notice)));
+    TMessageLabel &label = *panel.LogLabel;
+    EXPECT_EQ(label.FullText(), notice);
+    ASSERT_TRUE(label.IsElided());
+    const QString shown = label.text();
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    // Cut after a whole word of the notice, and within the label.
+    const QString kept = shown.chopped(1);
+    EXPECT_TRUE(notice.startsWith(kept));
+    EXPECT_TRUE(notice.at(kept.size()) == QLatin1Char(' ') ||
+                notice.at(kept.size() + 1) == QLatin1Char(' '))
+        << shown.toStdString();
+    EXPECT_LE(label.fontMetrics().horizontalAdvance(shown), label.contentsRect().width());
+    EXPECT_TRUE(label.toolTip().contains(QStringLiteral("повторите обновление.")));
+
+    // A click brings the whole text up at once.
+    // (The offscreen platform takes the tip down again at once: its text is what is checked.)
+    QTest::mouseClick(&label, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(QToolTip::text().contains(QStringLiteral("обратитесь к администратору")));
+    QToolTip::hideText();
+
+    // A wider window shows it whole.
+    panel.resize(2000, TAppStatePanel::PanelHeight);
+    EXPECT_EQ(label.text(), notice);
+    EXPECT_TRUE(label.toolTip().isEmpty());
 }
 
 TEST_F(StatePanelTest, AcceptFileHandsTheChosenAnswerToTheSupportSystem) {
@@ -286,7 +344,7 @@ TEST_F(StatePanelTest, UpdateButtonRunsTheExchangeThroughToTheInstalledUpdateAnd
 
     EXPECT_EQ(Support().GetState(), 0);
     EXPECT_EQ(TAppConfig::Instance().ReadString("ApplicationVersion", "", false), "1.1");
-    EXPECT_EQ(panel.LogLabel->text(), QStringLiteral("Приложения обновлено до версии: 1.1"));
+    EXPECT_EQ(panel.LogLabel->text(), QStringLiteral("Приложение обновлено до версии: 1.1"));
     EXPECT_EQ(panel.StateLabel->text(), QString());
     EXPECT_EQ(panel.BackgroundColor(), TAppStatePanel::NormalColor());
     EXPECT_TRUE(Boxes().isEmpty());
@@ -294,27 +352,160 @@ TEST_F(StatePanelTest, UpdateButtonRunsTheExchangeThroughToTheInstalledUpdateAnd
 }
 
 TEST_F(StatePanelTest, FailedPostAsksAboutTheConnectionAndOpensTheWizardOnOk) {
-    TAppConfig::Instance().WriteString("SyncURL", ClosedUrl(), false);
+    // The question names the reason when there are plainer words for it than the general ones.
+    struct Case {
+        const char *Name;
+        std::string Url;
+        QString Question;
+    };
+    const Case cases[] = {
+        {"nothing listens", ClosedUrl(),
+         QStringLiteral("Ошибка: Сервер не отвечает. \nЖелаете провести обновление приложения "
+                        "вручную?")},
+        {"no address", "0",
+         QStringLiteral("Ошибка: Произошла ошибка подключения к серверу. \nЖелаете провести "
+                        "обновление приложения вручную?")},
+    };
     TAppConfig::Instance().WriteInteger("LastSMState", 1, true);
     TAppStatePanel &panel = Panel();
-    const QString question =
-        QStringLiteral("Ошибка: ") + FromCp1251(TAppSupportSystem::ConnectionText());
-    EXPECT_TRUE(question.contains(QStringLiteral("серверу. \nЖелаете")));
-
-    Script.Press(Dialogs::Button::Ok);
-    QTest::mouseClick(panel.AvailableActionButton, Qt::LeftButton);
-    ASSERT_TRUE(WaitForExchange(Support()));
-    EXPECT_EQ(Boxes(), QStringList{question});
-    EXPECT_EQ(Forms, std::vector<std::string>{"offline wizard"});
-    EXPECT_EQ(Support().GetState(), 1);
-    EXPECT_EQ(panel.AvailableActionButton->text(), QStringLiteral("Обновиться..."));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        Forms.clear();
+        TAppConfig::Instance().WriteString("SyncURL", c.Url, false);
+        Script.Press(Dialogs::Button::Ok);
+        QTest::mouseClick(panel.AvailableActionButton, Qt::LeftButton);
+        ASSERT_TRUE(WaitForExchange(Support()));
+        EXPECT_EQ(Boxes(), QStringList{c.Question});
+        EXPECT_EQ(Forms, std::vector<std::string>{"offline wizard"});
+        EXPECT_EQ(Support().GetState(), 1);
+        EXPECT_EQ(panel.AvailableActionButton->text(), QStringLiteral("Обновиться..."));
+    }
 
     // While an exchange runs, asking for another one says so and changes nothing.
+    // It is information, not an error.
     Support().SetState(3);
     Support().StartSync(true);
-    EXPECT_EQ(Boxes(),
-              QStringList{QStringLiteral("Ошибка: Программа обновляется в данный момент.")});
+    const QList<Dialogs::Shown> shown = Script.Shown();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0].kind, Dialogs::Kind::Message);
+    EXPECT_EQ(shown[0].caption, QStringLiteral("Информация"));
+    EXPECT_EQ(shown[0].text, QStringLiteral("Программа обновляется в данный момент."));
     EXPECT_EQ(Support().GetState(), 3);
+}
+
+// Every exchange the user starts ends visibly, in words that say what happened and what to do;
+// the strip is back to normal and keeps the reason in view. The timer's exchange says it on the
+// strip only.
+TEST_F(StatePanelTest, EveryFailedExchangeEndsWithPlainWordsOnlyTheUsersInABox) {
+    enum class Way { Online, File };
+    struct Case {
+        const char *Name;
+        Way How;
+        int Status;         // of the server's answer (online)
+        std::string Answer; // what the server sends, or the file the user picks
+        const char *Words;
+        bool Question; // a failed post asks whether to update by file
+    };
+    const std::string foreign = MakePacket(AnswerXml("true", "12345", "5", "77", ""));
+    const Case cases[] = {
+        {"garbage", Way::Online, 200, "<html>Service Unavailable</html>",
+         "Сервер прислал ответ, который не удалось прочитать: повторите обновление позже", false},
+        {"server error", Way::Online, 500, "oops", "Сервер ответил ошибкой (500)", true},
+        {"not an answer file", Way::File, 0, "just text",
+         "Файл не является ответом сервера: выберите входящий файл (.in), который сервер выдал в "
+         "ответ на исходящий",
+         false},
+        {"answer of another request", Way::File, 0, foreign,
+         "Этот ответ относится к другому запросу: создайте новый исходящий файл и отправьте его",
+         false},
+    };
+    TAppStatePanel &panel = Panel();
+    for (const bool timer : {false, true}) {
+        for (const Case &c : cases) {
+            if (timer && c.How == Way::File)
+                continue; // the timer loads no files
+            SCOPED_TRACE(std::string(c.Name) + (timer ? ", timer" : ", user"));
+            const QString words = QString::fromUtf8(c.Words);
+            const int before =
+                c.How == Way::File ? TSyncState::AwaitingAnswer : TSyncState::Required;
+            Support().SetState(before);
+            std::unique_ptr<LoopbackPeer> peer;
+            if (c.How == Way::Online) {
+                peer = std::make_unique<LoopbackPeer>(
+                    [&c](const std::string &) { return c.Answer; }, c.Status);
+                TAppConfig::Instance().WriteString("SyncURL", peer->Url(), false);
+                if (timer) {
+                    Support().OnTimer();
+                } else {
+                    if (c.Question)
+                        Script.Press(Dialogs::Button::Cancel);
+                    QTest::mouseClick(panel.AvailableActionButton, Qt::LeftButton);
+                }
+                ASSERT_TRUE(WaitForExchange(Support()));
+            } else {
+                const QString file = AppDir.Path() + QStringLiteral("answer.in");
+                WriteFile(ToCp1251(file), c.Answer);
+                Script.ChooseFile(file);
+                QTest::mouseClick(panel.AvailableActionButton, Qt::LeftButton);
+            }
+            const QStringList boxes = Boxes();
+            if (timer) {
+                EXPECT_TRUE(boxes.isEmpty()) << boxes.join(" / ").toStdString();
+            } else if (c.Question) {
+                EXPECT_EQ(boxes, QStringList{QStringLiteral("Ошибка: ") + words +
+                                             QStringLiteral(". \nЖелаете провести обновление "
+                                                            "приложения вручную?")});
+            } else {
+                EXPECT_EQ(boxes, QStringList{QStringLiteral("Ошибка: ") + words});
+            }
+            EXPECT_EQ(Support().GetState(), before);
+            EXPECT_EQ(panel.BackgroundColor(), TAppStatePanel::NormalColor());
+            EXPECT_EQ(panel.StateLabel->FullText(), words);
+            EXPECT_TRUE(Forms.empty());
+        }
+    }
+}
+
+// A silent server need not be waited for: "X" ends the exchange at once.
+TEST_F(StatePanelTest, CancelEndsARunningOnlineExchangeAndReturnsToTheStateBefore) {
+    SilentPeer silent;
+    TAppConfig::Instance().WriteString("SyncURL", silent.Url(), false);
+    TAppConfig::Instance().WriteInteger("LastSMState", 1, true);
+    TAppStatePanel &panel = Panel();
+    QTest::mouseClick(panel.AvailableActionButton, Qt::LeftButton);
+    ASSERT_EQ(Support().GetState(), 3);
+    ASSERT_TRUE(panel.CancelSyncButton->isVisible());
+    const std::string request = Support().GetRequestFile();
+    QTest::qWait(100); // the worker connects and sends
+
+    QTest::mouseClick(panel.CancelSyncButton, Qt::LeftButton);
+    EXPECT_EQ(Support().GetState(), 1);
+    EXPECT_FALSE(Support().ExchangeRunning());
+    EXPECT_FALSE(Exists(request));
+    EXPECT_EQ(panel.AvailableActionButton->text(), QStringLiteral("Обновиться..."));
+    EXPECT_FALSE(panel.CancelSyncButton->isVisible());
+    EXPECT_EQ(panel.BackgroundColor(), TAppStatePanel::NormalColor());
+    EXPECT_EQ(panel.LogLabel->FullText(), QStringLiteral("Обновление прервано"));
+    QTest::qWait(200); // an aborted worker's completion would arrive now
+    EXPECT_TRUE(Boxes().isEmpty());
+    EXPECT_TRUE(Forms.empty());
+    EXPECT_EQ(Support().GetState(), 1);
+}
+
+// While the installer holds the program, the strip says so and the cursor is busy.
+TEST_F(StatePanelTest, InstallationShowsOnTheStripWithABusyCursor) {
+    TAppStatePanel &panel = Panel();
+    Support().SetState(3);
+    ui_->InstallationRunning(true);
+    EXPECT_EQ(panel.StateLabel->text(), QStringLiteral("Установка обновления..."));
+    EXPECT_EQ(panel.BackgroundColor(), TAppStatePanel::BusyColor());
+    EXPECT_FALSE(panel.CancelSyncButton->isVisible()) << "an installation cannot be abandoned";
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+
+    ui_->InstallationRunning(false);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(panel.StateLabel->text(), QStringLiteral("Обновление программы"));
 }
 
 TEST_F(StatePanelTest, IconOpensTheSupportDialogAndAMissingPictureLeavesItClickable) {

@@ -7,9 +7,11 @@
 #include "support/ModalWatchdog.h"
 
 #include <QAction>
+#include <QDate>
 #include <QDialog>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -31,6 +33,29 @@ TEST_F(SupportFormTest, VersionComesFromTheConfigurationOrIsZero) {
     EXPECT_EQ(form.width(), 481);
 }
 
+TEST_F(SupportFormTest, ListsTheLastNotificationsNewestFirst) {
+    {
+        TAppSupportForm form(Support(), nullptr);
+        EXPECT_TRUE(form.NoticesList->toPlainText().isEmpty());
+        EXPECT_FALSE(form.NoticesList->placeholderText().isEmpty());
+    }
+    for (int i = 1; i <= static_cast<int>(TAppSupportSystem::KeptNotices) + 2; ++i)
+        Support().DispatchEvent(new TModuleNotifyEvent(
+            evNotify, synctest::Cp(("Сообщение " + std::to_string(i) + " <b>").c_str())));
+    TAppSupportForm form(Support(), nullptr);
+    EXPECT_TRUE(form.NoticesList->isReadOnly());
+    const QStringList lines = form.NoticesList->toPlainText().split('\n');
+    ASSERT_EQ(lines.size(), static_cast<qsizetype>(TAppSupportSystem::KeptNotices));
+    const QString today = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
+    EXPECT_TRUE(lines.front().startsWith(today)) << lines.front().toStdString();
+    EXPECT_TRUE(lines.front().endsWith(QStringLiteral("  Сообщение 22 <b>")));
+    EXPECT_TRUE(lines.back().endsWith(QStringLiteral("  Сообщение 3 <b>")));
+
+    // One that comes while the dialog is open joins the list at once.
+    Support().DispatchEvent(new TModuleNotifyEvent(evNotify, synctest::Cp("Свежее")));
+    EXPECT_TRUE(form.NoticesList->toPlainText().split('\n').front().endsWith("  Свежее"));
+}
+
 TEST_F(SupportFormTest, SynchronizeIsGreyedOnlyWhileAnOfflineAnswerIsAwaited) {
     for (int state : {0, 1, 2, 3}) {
         SCOPED_TRACE(state);
@@ -50,9 +75,9 @@ TEST_F(SupportFormTest, MenuHoldsTheThreeCommandsUnderTheirMenus) {
     EXPECT_EQ(menus[1]->text(), "Параметры");
     EXPECT_EQ(menus[0]->menu()->actions(), (QList<QAction *>{form.Synchronize, form.ContactData}));
     EXPECT_EQ(menus[1]->menu()->actions(), QList<QAction *>{form.N2});
-    EXPECT_EQ(form.Synchronize->text(), "Синхронизоваться...");
+    EXPECT_EQ(form.Synchronize->text(), "Синхронизироваться...");
     EXPECT_EQ(form.ContactData->text(), "Изменить контактные данные");
-    EXPECT_EQ(form.N2->text(), "Параматры подключения");
+    EXPECT_EQ(form.N2->text(), "Параметры подключения");
 }
 
 TEST_F(SupportFormTest, SynchronizeStartsAnExchangeAsTheUser) {

@@ -1,5 +1,6 @@
 // A support server on 127.0.0.1 for trying the installed program by hand:
 //   velmora_support_peer <installed program's directory> [version to deliver, default 1.1]
+//                        [seconds the update script takes, default 0]
 //                        [deliver | refuse | refuse-update, default deliver]
 // It prepares the installation for an exchange (installed version 1.0, an exchange required,
 // contact data entered, the first start behind, "SyncURL" pointing here), then answers every
@@ -18,6 +19,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 
@@ -28,7 +30,8 @@ int main(int argc, char *argv[]) {
         return 2;
     }
     const std::string version = argc > 2 ? argv[2] : "1.1";
-    const std::string mode = argc > 3 ? argv[3] : "deliver";
+    const std::string scriptSeconds = argc > 3 ? std::to_string(std::atoi(argv[3])) : "0";
+    const std::string mode = argc > 4 ? argv[4] : "deliver";
     std::string appPath = ToCp1251(QDir(QString::fromLocal8Bit(argv[1])).absolutePath());
     if (appPath.back() != '/')
         appPath += '/';
@@ -37,9 +40,10 @@ int main(int argc, char *argv[]) {
 
     QTemporaryDir scratch;
     const std::string zip = scratch.path().toStdString() + "/update.zip";
-    packagekit::WriteZip(
-        zip, {{"mess.dat", packagekit::MessDat("1", "1.0", version)},
-              {"todo.bat", "#!/bin/sh\necho \"update " + version + " installed into $1\"\n"}});
+    packagekit::WriteZip(zip,
+                         {{"mess.dat", packagekit::MessDat("1", "1.0", version)},
+                          {"todo.bat", "#!/bin/sh\nsleep " + scriptSeconds + "\necho \"update " +
+                                           version + " installed into $1\"\n"}});
     const std::string package = packagekit::ReadFile(zip);
 
     synctest::LoopbackPeer peer([&](const std::string &request) {

@@ -43,10 +43,12 @@ void RunFor(int ms) {
 }
 
 // An update package as the server delivers it: a real archive with its control file and script.
-std::string Package(const std::string &from, const std::string &to, int exitCode = 0) {
+// updateTime "0" is for the launcher only.
+std::string Package(const std::string &from, const std::string &to, int exitCode = 0,
+                    const std::string &updateTime = "1") {
     QTemporaryDir dir;
     const std::string path = dir.path().toStdString() + "/p.zip";
-    packagekit::WriteZip(path, {{"mess.dat", packagekit::MessDat("1", from, to)},
+    packagekit::WriteZip(path, {{"mess.dat", packagekit::MessDat(updateTime, from, to)},
                                 {"todo.bat", packagekit::TodoScript(exitCode)}});
     return packagekit::ReadFile(path);
 }
@@ -136,9 +138,12 @@ TEST_F(AppSupportTest, StartSyncChecksContactDataPendingOfflineExchangeAndRunnin
     };
     const std::string warning =
         Box(TAppSupportSystem::WarningCaption(), TAppSupportSystem::OfflineCancelText());
+    // Nothing listens on the address: the question says so in plain words.
     const std::string connection =
-        Box(TAppSupportSystem::ErrorCaption(), TAppSupportSystem::ConnectionText());
-    const std::string busy = Box(TAppSupportSystem::ErrorCaption(), TAppSupportSystem::BusyText());
+        Box(TAppSupportSystem::ErrorCaption(),
+            Cp("Сервер не отвечает. \nЖелаете провести обновление приложения вручную?"));
+    const std::string busy =
+        Box(TAppSupportSystem::InformationCaption(), TAppSupportSystem::BusyText());
     const Case cases[] = {
         {.Name = "offline exchange kept",
          .State = TSyncState::AwaitingAnswer,
@@ -159,12 +164,12 @@ TEST_F(AppSupportTest, StartSyncChecksContactDataPendingOfflineExchangeAndRunnin
          .Answers = {Button::Cancel},
          .Calls = {connection},
          .Events = {"state 1->3", "state 3->1"}},
+        // The user wanted an exchange and it could not happen: it stays due.
         {.Name = "idle",
          .State = TSyncState::Idle,
          .Answers = {Button::Cancel},
          .Calls = {connection},
-         .Events = {"state 0->3", "state 3->0"},
-         .FinalState = TSyncState::Idle},
+         .Events = {"state 0->3", "state 3->0", "state 0->1"}},
     };
     SetPlain("SyncURL", ClosedUrl());
     for (const Case &c : cases) {
@@ -190,25 +195,35 @@ TEST_F(AppSupportTest, StartSyncChecksContactDataPendingOfflineExchangeAndRunnin
     }
 }
 
-TEST_F(AppSupportTest, FailedPostAsksTheUserButSendsTheTimerStraightToTheWizard) {
+// A failed post leaves the exchange due whoever started it. The user is asked whether to update
+// by file; the timer's exchange opens nothing and leaves the reason for the strip.
+TEST_F(AppSupportTest, FailedPostAsksTheUserButLeavesTheTimersReasonOnTheStripOnly) {
     struct Case {
         const char *Name;
         bool Interactive;
+        int State;
         std::vector<Button> Answers;
         std::vector<std::string> Calls;
     };
     const std::string connection =
-        Box(TAppSupportSystem::ErrorCaption(), TAppSupportSystem::ConnectionText());
+        Box(TAppSupportSystem::ErrorCaption(),
+            Cp("Сервер не отвечает. \nЖелаете провести обновление приложения вручную?"));
     const Case cases[] = {
-        {"user, OK", true, {Button::Ok}, {connection, "offline wizard"}},
-        {"user, Cancel", true, {Button::Cancel}, {connection}},
-        {"timer", false, {}, {"offline wizard"}},
+        {"user, OK", true, TSyncState::Required, {Button::Ok}, {connection, "offline wizard"}},
+        {"user, Cancel", true, TSyncState::Required, {Button::Cancel}, {connection}},
+        // The wizard promises an automatic exchange when it is cancelled: one is due.
+        {"user from idle, wizard cancelled",
+         true,
+         TSyncState::Idle,
+         {Button::Ok},
+         {connection, "offline wizard"}},
+        {"timer", false, TSyncState::Required, {}, {}},
     };
     SetPlain("SyncURL", ClosedUrl());
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
         TAppSupportSystem &support = Restart();
-        support.RequireSync();
+        support.SetState(c.State);
         Ui.Calls.clear();
         Ui.Answers.assign(c.Answers.begin(), c.Answers.end());
         int stateInWizard = -1;
@@ -225,12 +240,59 @@ TEST_F(AppSupportTest, FailedPostAsksTheUserButSendsTheTimerStraightToTheWizard)
             EXPECT_EQ(stateInWizard, 1); // the state is back before the wizard opens
         }
         EXPECT_EQ(support.GetState(), 1);
+        EXPECT_EQ(support.LastFailure(), TAppSupportSystem::NoAnswerText());
+        EXPECT_EQ(support.StartedByTimer(), !c.Interactive);
         // The failure reached listeners as a network error.
-        ASSERT_FALSE(Events.Lines.empty());
         EXPECT_NE(
             std::find_if(Events.Lines.begin(), Events.Lines.end(),
                          [](const std::string &line) { return line.rfind("network 0 ", 0) == 0; }),
             Events.Lines.end());
+    }
+}
+
+// Every way an exchange can fail is put into words the user understands, and the next exchange
+// starts without the old reason.
+TEST_F(AppSupportTest, EachFailureIsPutIntoPlainWords) {
+    struct Case {
+        const char *Name;
+        std::function<std::string(const std::string &request)> Answer; // nullptr: nothing listens
+        std::string Words;
+        int Status = 200;
+    };
+    const Case cases[] = {
+        {"nothing listens", nullptr, Cp("Сервер не отвечает")},
+        {"server error", [](const std::string &) { return std::string("Internal error"); },
+         Cp("Сервер ответил ошибкой (500)"), 500},
+        {"garbage", [](const std::string &) { return std::string("<html>garbage</html>"); },
+         Cp("Сервер прислал ответ, который не удалось прочитать: повторите обновление позже")},
+        {"answer of another request",
+         [](const std::string &) { return MakePacket(AnswerXml("true", "12345", "5", "77", "")); },
+         Cp("Сервер прислал ответ на другой запрос: повторите обновление")},
+        {"refusal",
+         [](const std::string &request) {
+             return MakePacket(AnswerXml("false", SyncTest::HeaderOf(request, "sessionTimeStamp"),
+                                         "5", "77", "", Refs("Учреждение не зарегистрировано")));
+         },
+         Cp("Учреждение не зарегистрировано")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::unique_ptr<LoopbackPeer> peer;
+        if (c.Answer) {
+            peer = std::make_unique<LoopbackPeer>(c.Answer, c.Status);
+            SetPlain("SyncURL", peer->Url());
+        } else {
+            SetPlain("SyncURL", ClosedUrl());
+        }
+        TAppSupportSystem &support = Restart();
+        support.RequireSync();
+        Ui.Answers.assign(1, Button::Cancel); // the question after a failed post
+        Ui.StrictAnswers = false;
+        support.StartSync(true);
+        EXPECT_EQ(support.LastFailure(), "") << "a new exchange starts without the old reason";
+        ASSERT_TRUE(WaitForExchange(support));
+        EXPECT_EQ(support.LastFailure(), c.Words);
+        EXPECT_EQ(support.GetState(), 1);
     }
 }
 
@@ -248,20 +310,38 @@ TEST_F(AppSupportTest, DeliveredUpdatesAreInstalledAfterTheAnswerIsStoredAndNoti
         std::vector<std::string> Packages;
         std::vector<std::string> Notes; // the notifications, in order
         std::size_t Failed;             // packages moved to "updates/failed/"
+        std::size_t Left = 0;           // packages left in "updates/" for the launcher
     };
     const Case cases[] = {
         {"two packages",
          {Package("1.0", "1.1"), Package("1.1", "1.2")},
          {TAppSupportSystem::UpdatedText() + "1.2"},
          0},
-        // A failing installation is reported as one, not as a failure of the update section.
+        // A failing installation is reported as one, naming the package and why, not as a
+        // failure of the update section; and nothing claims the program was updated.
         {"script fails",
          {Package("1.0", "1.1", 3)},
-         {TAppSupportSystem::InstallErrorText(), TAppSupportSystem::UpdatedText() + "1.0"},
+         {TAppSupportSystem::InstallErrorText() +
+          Cp(". Пакет \"update_0.zip\" не установлен: его установка завершилась ошибкой.")},
          1},
+        {"wrong version",
+         {Package("2.0", "2.1")},
+         {TAppSupportSystem::InstallErrorText() +
+          Cp(". Пакет \"update_0.zip\" не установлен: он предназначен для другой версии "
+             "программы.")},
+         1},
+        // A package for the launcher waits for the next start; this program is not updated.
+        {"for the launcher",
+         {Package("1.0", "1.1", 0, "0")},
+         {Cp("Получено обновление: оно будет установлено при следующем запуске программы")},
+         0,
+         1},
+        // A version that is installed already (a replayed answer): removed, nothing to say.
+        {"installed already", {Package("0.9", "1.0")}, {}, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
+        QDir(AppDir.Path() + "updates").removeRecursively();
         SetPlain("ApplicationVersion", "1.0");
         SetSecure("ApplicationId", "-1");
         LoopbackPeer peer(
@@ -273,8 +353,18 @@ TEST_F(AppSupportTest, DeliveredUpdatesAreInstalledAfterTheAnswerIsStoredAndNoti
         support.RequireSync();
         Events.Lines.clear();
 
+        // The installation is shown as running before the installer has touched anything.
+        Ui.Installations.clear();
+        std::vector<std::size_t> waitingWhenShown;
+        Ui.OnInstallation = [&](bool running) {
+            if (running)
+                waitingWhenShown.push_back(
+                    packagekit::ListDir(AppDir.AppPath() + "updates").size());
+        };
         support.StartSync(true);
         ASSERT_TRUE(WaitForExchange(support));
+        EXPECT_EQ(Ui.Installations, (std::vector<std::string>{"running", "done"}));
+        EXPECT_EQ(waitingWhenShown, std::vector<std::size_t>{c.Packages.size()});
 
         std::vector<std::string> expected = {"state 1->3"};
         for (const std::string &note : c.Notes)
@@ -284,7 +374,8 @@ TEST_F(AppSupportTest, DeliveredUpdatesAreInstalledAfterTheAnswerIsStoredAndNoti
         // Installed once the answer's bookkeeping was stored.
         EXPECT_EQ(snapshot.ApplicationIds, std::vector<std::string>(c.Notes.size(), "77"));
         EXPECT_EQ(packagekit::ListDir(AppDir.AppPath() + "updates/failed").size(), c.Failed);
-        EXPECT_EQ(packagekit::ListDir(AppDir.AppPath() + "updates").size(), c.Failed ? 1u : 0u);
+        EXPECT_EQ(packagekit::ListDir(AppDir.AppPath() + "updates").size(),
+                  c.Left + (c.Failed ? 1u : 0u));
         ASSERT_EQ(peer.Requests().size(), 1u);
         EXPECT_EQ(SyncTest::HeaderOf(peer.Requests()[0], "appName"), "velmora_1_1");
         EXPECT_TRUE(Ui.Calls.empty());
@@ -387,15 +478,16 @@ TEST_F(AppSupportTest, InstallerFailureAndServerRefusalBecomeNotifications) {
     TAppSupportSystem &support = Support();
     Events.Lines.clear();
 
-    // A package whose script fails: one fixed notification, then the version all the same.
+    // A package whose script fails: one notification naming it, and no claim of an update.
     QDir().mkpath(AppDir.Path() + "updates");
     packagekit::WriteZip(AppDir.AppPath() + "updates/bad.zip",
                          {{"mess.dat", packagekit::MessDat("1", "1.0", "1.1")},
                           {"todo.bat", packagekit::TodoScript(3)}});
     support.InstallUpdates();
     EXPECT_EQ(Events.Lines,
-              (std::vector<std::string>{"notify " + TAppSupportSystem::InstallErrorText(),
-                                        "notify " + TAppSupportSystem::UpdatedText() + "1.0"}));
+              (std::vector<std::string>{
+                  "notify " + TAppSupportSystem::InstallErrorText() +
+                  Cp(". Пакет \"bad.zip\" не установлен: его установка завершилась ошибкой.")}));
 
     // The server refused the update request: its text is passed on as it stands.
     Events.Lines.clear();
@@ -434,7 +526,7 @@ TEST_F(AppSupportTest, TimerChecksFirstSoonThenEveryPeriodAndOnlyWhenAnExchangeI
     EXPECT_TRUE(Ui.Calls.empty());
 }
 
-TEST_F(AppSupportTest, TimerIsStoppedDuringItsCheckAndStartsNothingWhileOurDialogsAreOpen) {
+TEST_F(AppSupportTest, TimerOpensNoWindowAndStartsNothingWhileOurDialogsAreOpen) {
     LoopbackPeer peer([&](const std::string &request) { return UpdateAnswer(request, {}); });
     SetPlain("SyncURL", peer.Url());
     SetSecure("UserInfoEntered", "false");
@@ -442,21 +534,19 @@ TEST_F(AppSupportTest, TimerIsStoppedDuringItsCheckAndStartsNothingWhileOurDialo
     Timings = {20, 20};
     TAppSupportSystem &support = Support();
 
-    // The timer's own check asks for the contact data; while that form is open the timer is
-    // stopped, and ticks of the event loop inside the form start nothing.
-    std::vector<bool> timerActive;
-    Ui.OnUserInfoForm = [&] {
-        timerActive.push_back(support.GetTimer()->isActive());
-        RunFor(200);
-    };
-    ASSERT_TRUE(RunUntil([&] { return !timerActive.empty(); }));
-    EXPECT_EQ(timerActive, std::vector<bool>{false});
-    EXPECT_TRUE(support.GetTimer()->isActive());
+    // Without contact data the timer's check asks for nothing: the form would take the doctor's
+    // keys. It starts no exchange and says why on the strip; the timer goes on.
+    ASSERT_TRUE(RunUntil([&] { return !support.LastFailure().empty(); }));
+    RunFor(200);
+    EXPECT_TRUE(Ui.Calls.empty());
     EXPECT_TRUE(peer.Requests().empty());
+    EXPECT_TRUE(support.GetTimer()->isActive());
+    EXPECT_EQ(support.GetState(), 1);
+    EXPECT_EQ(support.LastFailure(),
+              Cp("Для обновления нужны контактные данные: нажмите \"Обновиться...\""));
 
     // Contact data entered now; but while a box or form of ours is open (here: the user's own
     // exchange asks its question), the running timer starts no exchange.
-    Ui.OnUserInfoForm = nullptr;
     SetSecure("UserInfoEntered", "true");
     {
         TAppSupportSystem::DialogOpen open(support);
@@ -468,6 +558,7 @@ TEST_F(AppSupportTest, TimerIsStoppedDuringItsCheckAndStartsNothingWhileOurDialo
     // Closed again: the next tick goes ahead.
     ASSERT_TRUE(
         RunUntil([&] { return peer.Requests().size() == 1 && !support.ExchangeRunning(); }));
+    EXPECT_TRUE(Ui.Calls.empty());
 }
 
 TEST_F(AppSupportTest, EndingDuringAnOnlineExchangeAbortsItAndLeavesItRequiredForTheNextStart) {

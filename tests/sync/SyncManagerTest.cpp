@@ -302,6 +302,39 @@ TEST_F(InstallationTest, AManagerGoneDuringAnExchangeIsNotCalledBackAndTheNextSt
     EXPECT_EQ(TSyncManager("velmora_1_1").GetState(), 1);
 }
 
+// Lets queued events run for a while.
+void Pump(int ms) {
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+// The user abandons an exchange against a silent server: the state before it comes back at
+// once, nothing of it is reported afterwards, and a new exchange can start.
+TEST_F(SyncTest, AnOnlineExchangeCancelledByTheUserReturnsToTheStateBefore) {
+    SilentPeer silent;
+    SetPlain("SyncURL", silent.Url());
+    SetSecure("LastSMState", "1");
+    TSyncManager &manager = Start();
+    EXPECT_FALSE(manager.CancelOnline()) << "nothing runs yet";
+    manager.SyncOnline();
+    ASSERT_EQ(manager.GetState(), 3);
+    const std::string request = manager.GetRequestFile();
+    Pump(100); // the worker connects and sends
+
+    EXPECT_TRUE(manager.CancelOnline());
+    EXPECT_EQ(manager.GetState(), 1);
+    EXPECT_EQ(Secure("LastSMState"), "1");
+    EXPECT_FALSE(manager.ExchangeRunning());
+    EXPECT_FALSE(Exists(request));
+    Pump(200); // an aborted worker's completion would arrive now
+    EXPECT_EQ(Events.Lines, (std::vector<std::string>{"state 1->3", "state 3->1"}));
+
+    manager.SyncOnline();
+    EXPECT_TRUE(manager.ExchangeRunning());
+    manager.Shutdown(0);
+}
+
 TEST_F(SyncTest, UnknownAndFailedSectionsDoNotStopTheOthers) {
     // The sections after the failing ones were applied all the same.
     TSyncManager &manager = Start();

@@ -211,23 +211,32 @@ TEST_F(HTTPThreadTest, FailedPostsEndOnTheErrorPathWithTheirCause) {
     });
     peer.Start();
 
+    // The kind decides what the user is told: the server is silent, or it answered an error.
+    using Kind = THTTPFailureKind;
     struct Case {
         const char *name;
         std::string url;
         std::string inner;
+        Kind kind;
+        long status;
     };
     const std::vector<Case> cases = {
-        {"not found", peer.Url("/nothing"), "(HTTP/1.1 404 Not Found)"},
-        {"server error", peer.Url("/500"), "(HTTP/1.1 500 Internal Server Error)"},
-        {"redirect", peer.Url("/moved"), "(HTTP/1.1 302 Found)"},
-        {"refused", "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/sync", "127.0.0.1"},
-        {"no scheme", "0", "\"0\""},
-        {"TLS to a plain server", peer.Url("/sync", "https"), ""},
+        {"not found", peer.Url("/nothing"), "(HTTP/1.1 404 Not Found)", Kind::ErrorStatus, 404},
+        {"server error", peer.Url("/500"), "(HTTP/1.1 500 Internal Server Error)",
+         Kind::ErrorStatus, 500},
+        {"redirect", peer.Url("/moved"), "(HTTP/1.1 302 Found)", Kind::ErrorStatus, 302},
+        {"refused", "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/sync", "127.0.0.1",
+         Kind::NoAnswer, 0},
+        {"no scheme", "0", "\"0\"", Kind::Other, 0},
+        {"TLS to a plain server", peer.Url("/sync", "https"), "", Kind::Other, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const Outcome outcome = Run(c.url);
         ExpectFailure(outcome, c.inner);
+        ASSERT_TRUE(outcome.Result);
+        EXPECT_EQ(outcome.Result->FailureKind, c.kind);
+        EXPECT_EQ(outcome.Result->HttpStatus, c.status);
         // The answer file is there and holds nothing of an error answer.
         EXPECT_EQ(ReadBytes(Response), "");
     }
@@ -252,6 +261,7 @@ TEST_F(HTTPThreadTest, AServerIsLeftWhenItIsTooSlowTooLongOrSendsTooMuch) {
         std::function<void(httplib::Response &)> Answer; // none: a peer that never answers
         TTransferLimits Limits;
         const char *Inner;
+        THTTPFailureKind Kind = THTTPFailureKind::NoAnswer;
     };
     // libcurl averages the speed over a few seconds, the request's upload included: a higher rate
     // than the program's lets the slow cases end within a second or two.
@@ -268,7 +278,7 @@ TEST_F(HTTPThreadTest, AServerIsLeftWhenItIsTooSlowTooLongOrSendsTooMuch) {
          [&](httplib::Response &reply) {
              reply.set_chunked_content_provider("application/octet-stream", send(0, 4096));
          },
-         quick, "Answer larger than 262144 bytes"},
+         quick, "Answer larger than 262144 bytes", THTTPFailureKind::Other},
         {"announced too long",
          [&](httplib::Response &reply) {
              reply.set_content_provider(kLimit + 1, "application/octet-stream",
@@ -276,7 +286,7 @@ TEST_F(HTTPThreadTest, AServerIsLeftWhenItIsTooSlowTooLongOrSendsTooMuch) {
                                             return !stop && sink.write(block.data(), 1);
                                         });
          },
-         quick, "Answer larger than 262144 bytes"},
+         quick, "Answer larger than 262144 bytes", THTTPFailureKind::Other},
         {"fast enough but without end",
          [&](httplib::Response &reply) {
              reply.set_chunked_content_provider("application/octet-stream", send(50, 4096));
@@ -302,6 +312,7 @@ TEST_F(HTTPThreadTest, AServerIsLeftWhenItIsTooSlowTooLongOrSendsTooMuch) {
         const Outcome outcome = Run(url, nullptr, c.Limits);
         stop = true;
         ExpectFailure(outcome, c.Inner);
+        EXPECT_EQ(outcome.Result->FailureKind, c.Kind);
         EXPECT_LE(static_cast<int64_t>(ReadBytes(Response).size()), kLimit);
     }
 }

@@ -303,6 +303,32 @@ TEST_F(UpdaterTest, SuccessfulInstallationRecordsEverythingAndCleansUp) {
     EXPECT_TRUE(std::all_of(stamp.begin(), stamp.end() - 1, ::isdigit)) << stamp;
 }
 
+// What the program tells the user rests on these: how many packages went in, and which one a
+// failure belongs to.
+TEST_F(UpdaterTest, CountsWhatItInstalledAndNamesThePackageOfAFailure) {
+    SetVersion("1.0");
+    const std::string first = App.AddPackage("a.zip", "1", "1.0", "1.1");
+    const std::string second = App.AddPackage("b.zip", "1", "1.1", "1.2", /*exitCode=*/1);
+    TUpdater updater(false);
+    struct Sink {
+        TUpdater *Updater;
+        std::vector<std::string> Packages;
+        void OnError(TFEvent *) { Packages.push_back(Updater->CurrentPackage()); }
+    } sink{&updater, {}};
+    updater.DeclareEvent(evError, &Sink::OnError, &sink);
+    updater.Run();
+    EXPECT_EQ(updater.InstalledCount(), 1);
+    EXPECT_EQ(sink.Packages, std::vector<std::string>{second});
+    EXPECT_EQ(updater.CurrentPackage(), "");
+    EXPECT_FALSE(Exists(first));
+
+    // A package for the launcher only is not installed here, and not counted.
+    const std::string launcherOnly = App.AddPackage("c.zip", "0", "1.1", "1.2");
+    TUpdater again(false);
+    EXPECT_FALSE(again.InstallPackage(launcherOnly));
+    EXPECT_EQ(again.InstalledCount(), 0);
+}
+
 TEST_F(UpdaterTest, PackageContentReachesTheScript) {
     SetVersion("1.0");
     App.AddPackage("pkg.zip", {{"mess.dat", MessDat("2", "1.0", "1.1")},

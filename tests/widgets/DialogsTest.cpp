@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
@@ -188,6 +189,8 @@ TEST(RealDialogs, FileDialogsAddTheDefaultSuffixAndCanBeCancelled) {
             auto *dialog = qobject_cast<QFileDialog *>(window);
             ASSERT_NE(dialog, nullptr);
             EXPECT_EQ(dialog->nameFilters(), QStringList{"Файлы данных (*.out)"});
+            EXPECT_EQ(dialog->directory().absolutePath(), QDir(dir.path()).absolutePath())
+                << "starts where it was asked to";
             if (!accept) {
                 dialog->reject();
                 return;
@@ -200,10 +203,10 @@ TEST(RealDialogs, FileDialogsAddTheDefaultSuffixAndCanBeCancelled) {
     watchdog.Expect("FileDialog", answer("request", false));
     watchdog.Run([&dir] {
         EXPECT_EQ(Dialogs::SaveFileName(nullptr, "Сохранить", "Файлы данных (*.out)", "out",
-                                        "request.out"),
+                                        "request.out", dir.path()),
                   dir.filePath("request.out"));
         EXPECT_EQ(Dialogs::SaveFileName(nullptr, "Сохранить", "Файлы данных (*.out)", "out",
-                                        "request.out"),
+                                        "request.out", dir.path()),
                   QString());
     });
 }

@@ -1,4 +1,4 @@
-#include "updater/UpdateControl.h"
+#include "common/UpdateControl.h"
 
 #include "common/Convert.h"
 #include "common/Exceptions.h"

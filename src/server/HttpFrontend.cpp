@@ -1,0 +1,158 @@
+#include "server/HttpFrontend.h"
+
+#include "server/ExchangeService.h"
+#include "server/ServerContext.h"
+#include "server/ServerError.h"
+#include "server/ServerLog.h"
+#include "server/UploadReceiver.h"
+
+#include "packet/SyncProtocol.h"
+
+#include <QFile>
+
+#include <httplib.h>
+
+#include <memory>
+#include <vector>
+
+#include <sys/socket.h>
+
+namespace velmora::server {
+
+namespace {
+
+constexpr std::size_t kSendChunk = 64 * 1024;
+
+} // namespace
+
+// httplib's own stop() marks the server as gone at once, and a response that is still being
+// streamed (an answer with packages) is cut off there. Shutting the listening socket instead ends
+// the accepting loop alone: the connections taken are served to their end, streams included,
+// before Serve() returns.
+class GracefulServer : public httplib::Server {
+public:
+    void StopListening() { ::shutdown(svr_sock_, SHUT_RDWR); }
+    // The library listens with a backlog of 5: thirty clients connecting at once would wait for
+    // the kernel to repeat their connection requests, a second each. Listening again on the
+    // bound socket sets the system's maximum.
+    bool WidenBacklog() { return ::listen(svr_sock_, SOMAXCONN) == 0; }
+};
+
+HttpFrontend::HttpFrontend(ServerContext &context, ExchangeService &exchange)
+    : context_(context), exchange_(exchange), http_(std::make_unique<GracefulServer>()) {
+    httplib::Server &http = *http_;
+    const int workers = context_.Config().workers;
+    http.new_task_queue = [workers] { return new httplib::ThreadPool(std::size_t(workers)); };
+    // A ward computer's line may be slow; a minute without a byte ends the connection.
+    http.set_read_timeout(60);
+    http.set_write_timeout(60);
+    http.set_keep_alive_timeout(5);
+    http.set_payload_max_length(std::size_t(context_.Config().maxRequestBytes) * 2);
+
+    http.Post("/sync", [this](const httplib::Request &request, httplib::Response &response,
+                              const httplib::ContentReader &reader) {
+        const Upload upload =
+            ReceiveUpload(request, reader, context_.Files(), SyncProtocol::FormField,
+                          context_.Config().maxRequestBytes);
+        ExchangeInput input;
+        input.packetPath = upload.path;
+        input.clientAddress = QString::fromStdString(request.remote_addr);
+        input.channel = QStringLiteral("online");
+        input.tooLarge = upload.tooLarge;
+        const ExchangeOutput output = exchange_.Handle(input);
+        if (!upload.path.isEmpty())
+            QFile::remove(upload.path);
+        if (upload.aborted) {
+            // The rest of the body was never read: the connection cannot carry another request.
+            response.status = 413;
+            response.set_header("Connection", "close");
+        }
+        SendFileAndRemove(response, output.answerPath, "application/octet-stream");
+    });
+    http.Get("/sync", [](const httplib::Request &, httplib::Response &response) {
+        response.status = 405;
+        response.set_header("Allow", "POST");
+        response.set_content("The exchange takes a request packet by POST.\n", "text/plain");
+    });
+    // While stopping, every answer ends its connection, so that no client keeps one open.
+    http.set_post_routing_handler([this](const httplib::Request &, httplib::Response &response) {
+        if (stopping_)
+            response.set_header("Connection", "close");
+    });
+    http.set_exception_handler(
+        [](const httplib::Request &request, httplib::Response &response, std::exception_ptr error) {
+            QString what = QStringLiteral("unknown error");
+            try {
+                std::rethrow_exception(error);
+            } catch (const std::exception &e) {
+                what = QString::fromStdString(e.what());
+            } catch (...) {
+            }
+            LogError(QStringLiteral("%1 %2 from %3 failed: %4")
+                         .arg(QString::fromStdString(request.method),
+                              QString::fromStdString(request.path),
+                              QString::fromStdString(request.remote_addr), what));
+            response.status = 500;
+            response.set_content("The server could not answer this request.\n", "text/plain");
+        });
+}
+
+HttpFrontend::~HttpFrontend() = default;
+
+httplib::Server &HttpFrontend::Http() {
+    return *http_;
+}
+
+int HttpFrontend::Bind(const QString &host, int port) {
+    const std::string address = host.toStdString();
+    int bound = port;
+    if (port == 0)
+        bound = http_->bind_to_any_port(address);
+    else if (!http_->bind_to_port(address, port))
+        bound = -1;
+    if (bound <= 0)
+        throw ServerError(QStringLiteral("cannot listen on %1:%2 (in use, or no such address)")
+                              .arg(host)
+                              .arg(port)
+                              .toStdString());
+    if (!http_->WidenBacklog())
+        LogWarning(QStringLiteral("the listening queue stays at the library's 5 connections"));
+    return bound;
+}
+
+bool HttpFrontend::Serve() {
+    // The accepting loop reports its end by a closed socket as a failure.
+    return http_->listen_after_bind() || stopping_;
+}
+
+void HttpFrontend::Stop() {
+    stopping_ = true;
+    http_->StopListening();
+}
+
+void HttpFrontend::SendFileAndRemove(httplib::Response &response, const QString &path,
+                                     const char *contentType) {
+    auto file = std::make_shared<QFile>(path);
+    if (!file->open(QIODevice::ReadOnly)) {
+        QFile::remove(path);
+        throw ServerError(
+            QStringLiteral("cannot read %1: %2").arg(path, file->errorString()).toStdString());
+    }
+    response.set_content_provider(
+        std::size_t(file->size()), contentType,
+        [file](std::size_t offset, std::size_t length, httplib::DataSink &sink) {
+            std::vector<char> buffer(std::min(length, kSendChunk));
+            if (!file->seek(qint64(offset)))
+                return false;
+            const qint64 got = file->read(buffer.data(), qint64(buffer.size()));
+            if (got <= 0)
+                return false;
+            return sink.write(buffer.data(), std::size_t(got));
+        },
+        [file, path](bool) {
+            file->close();
+            QFile::remove(path);
+        });
+}
+
+} // namespace velmora::server

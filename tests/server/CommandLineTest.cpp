@@ -1,0 +1,123 @@
+// The staff's commands, run as the program runs them.
+
+#include "ServerFixture.h"
+
+#include "server/CommandLine.h"
+
+#include <QFile>
+
+#include <sstream>
+
+using namespace velmora::server;
+using namespace servertest;
+
+namespace {
+
+struct Outcome {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+class CommandLineTest : public BackendTest {
+protected:
+    Outcome Run(const QStringList &arguments) {
+        std::ostringstream out, err;
+        const int status = RunCommandLine(
+            QStringList{QStringLiteral("velmora-server"), QStringLiteral("--data"), dir_.path(),
+                        QStringLiteral("--database"), config_.database} +
+                arguments,
+            out, err);
+        return {status, out.str(), err.str()};
+    }
+
+    // An installation as an exchange leaves it, with the contact data given (the rest "-").
+    void Register(const std::map<int, QString> &fields, const QString &version) {
+        ExchangeRecord exchange =
+            RecordedExchange(Context().Db().NextValue("installation_ids"), true, QString());
+        exchange.version = version;
+        for (const auto &[index, value] : fields)
+            (*exchange.contacts)[std::size_t(index)] = value;
+        Context().Exchanges().Record(exchange);
+    }
+};
+
+TEST_P(CommandLineTest, AWrongCommandLineSaysHowAndEndsWithStatusTwo) {
+    for (const QStringList &arguments :
+         {QStringList{}, QStringList{"frobnicate"}, QStringList{"--verbose", "installations"},
+          QStringList{"publish"}, QStringList{"installation", "abc"},
+          QStringList{"request-reports", "1", "maybe"}, QStringList{"serve", "--port", "1"},
+          QStringList{"retire", "1.0", "1.1"}}) {
+        const Outcome outcome = Run(arguments);
+        EXPECT_EQ(outcome.status, 2) << arguments.join(u' ').toStdString();
+        EXPECT_NE(outcome.err.find("usage: velmora-server"), std::string::npos) << outcome.err;
+    }
+    EXPECT_EQ(Run({"--help"}).status, 0);
+}
+
+TEST_P(CommandLineTest, StaffPublishListAskAndExport) {
+    Outcome outcome = Run({"publish", MakePackage("a.zip", "1.0", "1.1", "2")});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, "published package 1: version 1.0 -> 1.1, installed by the main "
+                           "program, " +
+                               std::to_string(QFile(dir_.filePath("a.zip")).size()) + " bytes\n");
+    outcome = Run({"publish", MakePackage("b.zip", "1.0", "2.0")});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_NE(outcome.err.find("fork"), std::string::npos) << outcome.err;
+    EXPECT_EQ(Run({"publish", dir_.filePath("none.zip")}).status, 1);
+
+    outcome = Run({"installations"});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.out, "id  organisation  city  version  last exchange\n0 installation(s)\n");
+
+    Register({{0, QStringLiteral("Роддом №1")},
+              {4, QStringLiteral("Тверь")},
+              {8, QStringLiteral("+7 (4822) 12-34-56")}},
+             QStringLiteral("1.0"));
+    Register({{0, QStringLiteral("=HYPERLINK(\"http://evil\",\"click\")")},
+              {4, QStringLiteral("Omsk, centre")},
+              {8, QStringLiteral("-2+3+cmd|' /C calc'!A0")}},
+             QStringLiteral("1.1"));
+    outcome = Run({"installations"});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_NE(outcome.out.find("1   Роддом №1"), std::string::npos) << outcome.out;
+    EXPECT_NE(outcome.out.find("Тверь"), std::string::npos) << outcome.out;
+    EXPECT_NE(outcome.out.find("2 installation(s)"), std::string::npos) << outcome.out;
+
+    outcome = Run({"installation", "1"});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_NE(outcome.out.find("organisation    : Роддом №1"), std::string::npos) << outcome.out;
+    EXPECT_NE(outcome.out.find("error reports requested: no"), std::string::npos);
+    EXPECT_EQ(Run({"installation", "9"}).status, 1);
+
+    EXPECT_EQ(Run({"request-reports", "2", "on"}).status, 0);
+    EXPECT_TRUE(Context().Exchanges().Installation(2)->reportsRequested);
+    EXPECT_EQ(Run({"request-reports", "9", "on"}).status, 1);
+
+    const QString csv = dir_.filePath("contacts.csv");
+    EXPECT_EQ(Run({"export-contacts", csv}).status, 0);
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 4); // the header, two installations, the empty rest
+    EXPECT_EQ(lines[0], "id,organisation,department,country,region,city,street,building number,"
+                        "building,telephone,fax,e-mail,contact person,version,last exchange,"
+                        "reports requested");
+    EXPECT_TRUE(lines[1].startsWith("1,Роддом №1,-,-,-,Тверь,-,-,-,+7 (4822) 12-34-56,-,-,-,1.0,"))
+        << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].endsWith(",no"));
+    // What a spreadsheet would run is kept as text; commas and quotes are quoted.
+    EXPECT_TRUE(lines[2].startsWith(
+        "2,\"'=HYPERLINK(\"\"http://evil\"\",\"\"click\"\")\",-,-,-,\"Omsk, centre\",-,-,-,"
+        "'-2+3+cmd|' /C calc'!A0,"))
+        << lines[2].toStdString();
+    EXPECT_TRUE(lines[2].endsWith(",yes"));
+
+    EXPECT_EQ(Run({"retire", "1.1"}).out, "retired package 1: version 1.0 -> 1.1\n");
+    EXPECT_EQ(Run({"retire", "1.1"}).status, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, CommandLineTest, ::testing::Values(Backend::Sqlite),
+                         BackendName);
+
+} // namespace
