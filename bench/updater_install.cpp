@@ -36,7 +36,7 @@ BENCHMARK(BM_InstallPackage)->Arg(1)->Arg(100)->Arg(1000)->Unit(benchmark::kMill
 
 // A package of `mebibytes` MiB of incompressible bytes in "updates/", signed.
 std::string SignedPackage(const packagekit::TestAppDir &app, int64_t mebibytes,
-                          const packagekit::TestSigningKey &key) {
+                          const TestSigningKey &key) {
     std::string bytes(std::size_t(mebibytes) << 20, '\0');
     uint64_t x = 88172645463325252ull;
     for (char &c : bytes) {
@@ -53,7 +53,7 @@ std::string SignedPackage(const packagekit::TestAppDir &app, int64_t mebibytes,
 
 void BM_CheckSignature(benchmark::State &state) {
     packagekit::TestAppDir app;
-    const packagekit::TestSigningKey key;
+    const TestSigningKey key;
     const std::string package = SignedPackage(app, state.range(0), key);
     for (auto _ : state)
         if (CheckPackageSignature(package, package + kSignatureSuffix, key.PublicKey()))
@@ -65,7 +65,7 @@ BENCHMARK(BM_CheckSignature)->Arg(1)->Arg(64)->Arg(512)->Unit(benchmark::kMillis
 // The floor: the same bytes read once in 1 MiB pieces.
 void BM_ReadPackage(benchmark::State &state) {
     packagekit::TestAppDir app;
-    const std::string package = SignedPackage(app, state.range(0), packagekit::TestSigningKey());
+    const std::string package = SignedPackage(app, state.range(0), TestSigningKey());
     std::vector<char> buffer(1 << 20);
     for (auto _ : state) {
         QFile file(QString::fromStdString(package));

@@ -11,7 +11,6 @@
 namespace {
 
 using packagekit::ReadFile;
-using packagekit::TestSigningKey;
 using packagekit::WriteFile;
 
 // The key of the first test vector of RFC 8032, decoded while compiling as the built-in key is.

@@ -49,6 +49,10 @@ protected:
     std::optional<velmora::server::SigningKey> key_;
 };
 
+// Writes the vendor's test key (TestSigningKey::Vendor, the key the test programs install with)
+// to path as the server keeps its signing key, and gives it as the server reads it.
+velmora::server::SigningKey InstallVendorKey(const QString &path);
+
 // A database address of the backend for a new, empty database (nothing when PostgreSQL is not
 // installed: reason says why).
 std::optional<QString> NewDatabase(Backend backend, const QTemporaryDir &dir, QString *reason);

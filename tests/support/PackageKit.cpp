@@ -1,6 +1,5 @@
 #include "support/PackageKit.h"
 
-#include <sodium.h>
 #include <zip.h>
 
 #include <filesystem>
@@ -28,24 +27,6 @@ void WriteZip(const std::string &zipPath, const Entries &entries) {
         zip_discard(archive);
         throw std::runtime_error("cannot write " + zipPath);
     }
-}
-
-TestSigningKey::TestSigningKey() {
-    if (sodium_init() < 0)
-        throw std::runtime_error("libsodium cannot be initialised");
-    crypto_sign_keypair(public_.data(), secret_.data());
-}
-
-std::string TestSigningKey::Signature(const std::string &content) const {
-    TSignature signature{};
-    crypto_sign_detached(signature.data(), nullptr,
-                         reinterpret_cast<const unsigned char *>(content.data()), content.size(),
-                         secret_.data());
-    return std::string(reinterpret_cast<const char *>(signature.data()), signature.size());
-}
-
-void TestSigningKey::Sign(const std::string &path) const {
-    WriteFile(path + kSignatureSuffix, Signature(ReadFile(path)));
 }
 
 std::string MessDat(const std::string &updateTime, const std::string &from, const std::string &to) {
@@ -101,6 +82,7 @@ std::string TestAppDir::AddPackage(const std::string &name, const Entries &entri
     std::filesystem::create_directories(Updates());
     const std::string path = Updates() + name;
     WriteZip(path, entries);
+    TestSigningKey::Vendor().Sign(path);
     return path;
 }
 

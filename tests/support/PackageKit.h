@@ -1,10 +1,8 @@
 #pragma once
 
 #include "support/TemporaryAppDirectory.h"
+#include "support/TestUpdateKey.h"
 
-#include "common/PackageSignature.h"
-
-#include <array>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,21 +26,6 @@ void WriteFile(const std::string &path, const std::string &content);
 bool Exists(const std::string &path);
 std::vector<std::string> ListDir(const std::string &dir);
 
-// A signing key pair of a test's own, standing in for the vendor's.
-class TestSigningKey {
-public:
-    TestSigningKey();
-    const TPublicKey &PublicKey() const { return public_; }
-    // The signature over content.
-    std::string Signature(const std::string &content) const;
-    // Writes the signature over the file at path to path + ".sig".
-    void Sign(const std::string &path) const;
-
-private:
-    std::array<unsigned char, 64> secret_{};
-    TPublicKey public_{};
-};
-
 // A temporary application directory (TemporaryAppDirectory: the application directory and the
 // settings point at it while the object lives); AppPath ends with '/'.
 class TestAppDir {
@@ -54,7 +37,8 @@ public:
     std::string Updates() const { return AppPath + "updates/"; }
     std::string Temp() const { return AppPath + "temp/"; }
 
-    // Stores a package in "updates/" and returns its full path.
+    // Stores a package in "updates/", signed by the vendor's test key ("<name>.sig" beside it),
+    // and returns its full path.
     std::string AddPackage(const std::string &name, const std::string &updateTime,
                            const std::string &from, const std::string &to, int exitCode = 0);
     std::string AddPackage(const std::string &name, const Entries &entries);
