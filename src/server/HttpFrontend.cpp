@@ -1,10 +1,13 @@
 #include "server/HttpFrontend.h"
 
 #include "server/ExchangeService.h"
+#include "server/OfflineForm.h"
 #include "server/ServerContext.h"
 #include "server/ServerError.h"
 #include "server/ServerLog.h"
+#include "server/StaffPages.h"
 #include "server/UploadReceiver.h"
+#include "server/WebPage.h"
 
 #include "packet/SyncProtocol.h"
 
@@ -51,9 +54,11 @@ HttpFrontend::HttpFrontend(ServerContext &context, ExchangeService &exchange)
 
     http.Post("/sync", [this](const httplib::Request &request, httplib::Response &response,
                               const httplib::ContentReader &reader) {
-        const Upload upload =
-            ReceiveUpload(request, reader, context_.Files(), SyncProtocol::FormField,
-                          context_.Config().maxRequestBytes);
+        // The program sends its whole request before it reads the answer: a request over the
+        // limit is read on (up to twice the limit) so that the refusal reaches it.
+        const int64_t limit = context_.Config().maxRequestBytes;
+        const Upload upload = ReceiveUpload(request, reader, context_.Files(),
+                                            SyncProtocol::FormField, {limit, limit * 2});
         ExchangeInput input;
         input.packetPath = upload.path;
         input.clientAddress = QString::fromStdString(request.remote_addr);
@@ -67,13 +72,38 @@ HttpFrontend::HttpFrontend(ServerContext &context, ExchangeService &exchange)
             response.status = 413;
             response.set_header("Connection", "close");
         }
-        SendFileAndRemove(response, output.answerPath, "application/octet-stream");
+        SendFile(response, output.answerPath, "application/octet-stream", AfterSending::Remove);
     });
     http.Get("/sync", [](const httplib::Request &, httplib::Response &response) {
         response.status = 405;
         response.set_header("Allow", "POST");
         response.set_content("The exchange takes a request packet by POST.\n", "text/plain");
     });
+    http.Get("/", [](const httplib::Request &, httplib::Response &response) {
+        SendRedirect(response, QStringLiteral("/form"));
+    });
+    form_ = std::make_unique<OfflineForm>(context_, exchange_, http);
+    staff_ = std::make_unique<StaffPages>(context_, http);
+    // An error nobody answered in words (an unknown address, a request the library refused)
+    // gets a page that says so, never an empty one.
+    http.set_error_handler(httplib::Server::HandlerWithResponse(
+        [](const httplib::Request &, httplib::Response &response) {
+            if (!response.body.empty() || response.has_header("Content-Type") ||
+                response.has_header("Location"))
+                return httplib::Server::HandlerResponse::Unhandled;
+            const bool missing = response.status == 404;
+            SendPage(response, response.status,
+                     ErrorPage(missing ? QStringLiteral("Страница не найдена")
+                                       : QStringLiteral("Запрос не выполнен"),
+                               Html::Format("<p>{}</p>",
+                                            {missing ? QStringLiteral("По этому адресу "
+                                                                      "ничего нет.")
+                                                     : QStringLiteral("Сервер не смог выполнить "
+                                                                      "этот запрос (код %1).")
+                                                           .arg(response.status)}),
+                               QStringLiteral("/form"), QStringLiteral("К форме синхронизации")));
+            return httplib::Server::HandlerResponse::Handled;
+        }));
     // While stopping, every answer ends its connection, so that no client keeps one open.
     http.set_post_routing_handler([this](const httplib::Request &, httplib::Response &response) {
         if (stopping_)
@@ -92,8 +122,21 @@ HttpFrontend::HttpFrontend(ServerContext &context, ExchangeService &exchange)
                          .arg(QString::fromStdString(request.method),
                               QString::fromStdString(request.path),
                               QString::fromStdString(request.remote_addr), what));
-            response.status = 500;
-            response.set_content("The server could not answer this request.\n", "text/plain");
+            // The program reads no page; a person in a browser gets one in words.
+            if (request.path == "/sync") {
+                response.status = 500;
+                response.set_content("The server could not answer this request.\n", "text/plain");
+                return;
+            }
+            response.headers.clear();
+            const bool staff = request.path.rfind("/staff", 0) == 0;
+            SendPage(response, 500,
+                     ErrorPage(QStringLiteral("Ошибка на сервере"),
+                               Html::Markup("<p>На сервере произошла ошибка, запрос не выполнен. "
+                                            "Повторите попытку позже.</p>"),
+                               staff ? QStringLiteral("/staff/") : QStringLiteral("/form"),
+                               staff ? QStringLiteral("К сводке")
+                                     : QStringLiteral("К форме синхронизации")));
         });
 }
 
@@ -130,11 +173,13 @@ void HttpFrontend::Stop() {
     http_->StopListening();
 }
 
-void HttpFrontend::SendFileAndRemove(httplib::Response &response, const QString &path,
-                                     const char *contentType) {
+void HttpFrontend::SendFile(httplib::Response &response, const QString &path,
+                            const char *contentType, AfterSending after) {
     auto file = std::make_shared<QFile>(path);
+    const bool remove = after == AfterSending::Remove;
     if (!file->open(QIODevice::ReadOnly)) {
-        QFile::remove(path);
+        if (remove)
+            QFile::remove(path);
         throw ServerError(
             QStringLiteral("cannot read %1: %2").arg(path, file->errorString()).toStdString());
     }
@@ -149,9 +194,10 @@ void HttpFrontend::SendFileAndRemove(httplib::Response &response, const QString 
                 return false;
             return sink.write(buffer.data(), std::size_t(got));
         },
-        [file, path](bool) {
+        [file, path, remove](bool) {
             file->close();
-            QFile::remove(path);
+            if (remove)
+                QFile::remove(path);
         });
 }
 
