@@ -39,6 +39,11 @@ public:
 
     httplib::Server &Http();
 
+    // Ends the connection with this answer: for a request whose body was not read (or not
+    // whole), which the connection cannot carry past. The client reads the answer; what it still
+    // sends is dropped.
+    static void EndConnection(httplib::Response &response);
+
     // Streams a file as the response body, never holding it whole; a temporary file is removed
     // once it has been sent (or the connection has gone). ServerError when it cannot be read.
     enum class AfterSending { Keep, Remove };

@@ -74,7 +74,7 @@ OfflineForm::OfflineForm(ServerContext &context, ExchangeService &exchange, http
                 QFile::remove(upload.path);
         });
         if (upload.aborted)
-            response.set_header("Connection", "close");
+            HttpFrontend::EndConnection(response);
         if (upload.tooLarge) {
             SendError(response, 413, QStringLiteral("Файл слишком велик"),
                       Html::Format("<p>Сервер принимает файлы не более {}. Исходящий файл "

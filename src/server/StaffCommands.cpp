@@ -86,13 +86,6 @@ QString CsvCell(const QString &value) {
     return cell;
 }
 
-// The staff's login page beside the web form.
-QString LoginUrl(const ServerConfig &config) {
-    const QString form = config.PublicFormUrl();
-    return form.endsWith(QLatin1String("/form")) ? form.chopped(5) + QStringLiteral("/staff/login")
-                                                 : QStringLiteral("/staff/login");
-}
-
 } // namespace
 
 int WriteContactsCsv(StaffQueries &queries, const QString &path) {
@@ -290,7 +283,7 @@ int StaffCommands::AddStaff(const QStringList &args) {
     StaffAccounts accounts(context.Db());
     if (accounts.SetPassword(name, *password))
         Print(QStringLiteral("staff account %1 created; it logs in at %2\n")
-                  .arg(name, LoginUrl(config_)));
+                  .arg(name, config_.PublicStaffUrl() + QStringLiteral("login")));
     else
         Print(QStringLiteral("staff account %1 has a new password; its sessions have ended\n")
                   .arg(name));

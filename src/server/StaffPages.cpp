@@ -199,7 +199,7 @@ StaffPages::StaffPages(ServerContext &context, httplib::Server &http)
               [this](const httplib::Request &request, httplib::Response &response,
                      const httplib::ContentReader &) {
                   if (const std::optional<StaffSession> session = Gate(request, response)) {
-                      response.set_header("Connection", "close");
+                      HttpFrontend::EndConnection(response);
                       NotFound(response, *session);
                   }
               });
@@ -228,7 +228,7 @@ void StaffPages::Action(httplib::Server &http, const char *pattern, ActionHandle
             return;
         const std::optional<FormFields> fields = ReadForm(request, reader, kFormBytes);
         if (!fields) {
-            response.set_header("Connection", "close");
+            HttpFrontend::EndConnection(response);
             SendPage(response, 400,
                      StaffErrorPage(*session, QStringLiteral("Действие не выполнено"),
                                     Paragraph(QStringLiteral("Сервер не понял отправленную "
@@ -262,7 +262,7 @@ std::optional<StaffSession> StaffPages::Gate(const httplib::Request &request,
     if (!session) {
         // A posted body is left unread: the connection ends with this answer.
         if (request.method != "GET" && request.method != "HEAD")
-            response.set_header("Connection", "close");
+            HttpFrontend::EndConnection(response);
         SendRedirect(response, QLatin1String(kLoginPath));
     }
     return session;
@@ -293,7 +293,7 @@ void StaffPages::Login(const httplib::Request &request, httplib::Response &respo
     };
     const std::optional<FormFields> fields = ReadForm(request, reader, kFormBytes);
     if (!fields) {
-        response.set_header("Connection", "close");
+        HttpFrontend::EndConnection(response);
         answer(400, QString(), QStringLiteral("Сервер не понял отправленную форму."));
         return;
     }
@@ -492,7 +492,7 @@ void StaffPages::UploadPackage(const httplib::Request &request, httplib::Respons
             QFile::remove(upload.path);
     });
     if (upload.aborted)
-        response.set_header("Connection", "close");
+        HttpFrontend::EndConnection(response);
     if (!StaffSessions::TokensMatch(FormFields::FromParts(upload.fields).Value("csrf"),
                                     session->csrfToken) &&
         !upload.aborted) {

@@ -442,9 +442,14 @@ WebPage DashboardView(const StaffSession &session, const Dashboard &dashboard) {
                              {rows});
     }
 
-    body += Html::Format(
-        "<h2>Обмены за {} дней</h2>\n<div class=\"box\">{}</div>\n",
-        {int(dashboard.exchangesPerDay.size()), ExchangeChart(dashboard.exchangesPerDay)});
+    int64_t total = 0;
+    for (const auto &day : dashboard.exchangesPerDay)
+        total += day.second;
+    const int64_t days = int64_t(dashboard.exchangesPerDay.size());
+    body += Html::Format("<h2>Обмены за {} дней</h2>\n<div class=\"box\">{}<p class=\"muted\">"
+                         "Всего {}, в среднем {} в день.</p></div>\n",
+                         {days, ExchangeChart(dashboard.exchangesPerDay), total,
+                          days ? (total + days / 2) / days : int64_t(0)});
 
     body += Html::Format("<h2>Отчеты об ошибках</h2>\n<p>Запрошены у установок: {}; еще не "
                          "прислали: {}.</p>\n",

@@ -145,27 +145,60 @@ TEST_P(WebPagesTest, WhatTheFormCannotTakeGetsAPageThatSaysWhy) {
     EXPECT_NE(missing->body.find("Страница не найдена"), std::string::npos);
 }
 
-TEST_P(WebPagesTest, AnUploadOverTheLimitIsRefusedBeforeItsBodyArrives) {
-    // A browser says how large its body is; only its first kilobyte is ever sent here.
-    const QByteArray head = "POST /form HTTP/1.1\r\nHost: 127.0.0.1\r\n"
-                            "Content-Type: multipart/form-data; boundary=b\r\n"
-                            "Content-Length: 10485760\r\n\r\n"
-                            "--b\r\nContent-Disposition: form-data; name=\"file\"; "
-                            "filename=\"big.out\"\r\n\r\n" +
-                            QByteArray(1024, 'x');
-    const int socket = ConnectLoopback(server_->Port());
-    ASSERT_GE(socket, 0);
+// Sends a request's head by hand and, once the answer has begun, what the request's body would
+// hold; reads until the server ends the connection (bounded in time).
+QByteArray RawExchange(int port, const QByteArray &head, const QByteArray &later) {
+    const int socket = ConnectLoopback(port);
+    if (socket < 0)
+        return {};
     timeval timeout{10, 0};
     setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-    ASSERT_TRUE(SendAll(socket, head));
     QByteArray response;
     char buffer[4096];
-    for (ssize_t n; (n = ::recv(socket, buffer, sizeof buffer, 0)) > 0;)
-        response.append(buffer, n);
+    if (SendAll(socket, head)) {
+        ssize_t n = ::recv(socket, buffer, sizeof buffer, 0);
+        if (n > 0) {
+            response.append(buffer, n);
+            SendAll(socket, later); // the server may have closed already
+            while ((n = ::recv(socket, buffer, sizeof buffer, 0)) > 0)
+                response.append(buffer, n);
+        }
+    }
     ::close(socket);
-    EXPECT_TRUE(response.startsWith("HTTP/1.1 413")) << response.left(300).toStdString();
-    EXPECT_TRUE(response.contains("Connection: close"));
-    EXPECT_TRUE(response.contains(QStringLiteral("Файл слишком велик").toUtf8()));
+    return response;
+}
+
+TEST_P(WebPagesTest, ARequestAnsweredBeforeItsBodyIsReadEndsItsConnection) {
+    // The body of each is a request of its own, sent once the answer has begun: were the
+    // connection kept, it would be answered too.
+    const QByteArray smuggled = "GET /form HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    const struct {
+        const char *what;
+        QByteArray head;
+        const char *status;
+        const char *says;
+    } cases[] = {
+        // A browser says how large its body is: the upload is refused before any of it arrives.
+        {"an upload over the limit",
+         "POST /form HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+         "Content-Type: multipart/form-data; boundary=b\r\nContent-Length: 10485760\r\n\r\n",
+         "HTTP/1.1 413", "Файл слишком велик"},
+        {"a staff post without a session",
+         "POST /staff/packages/retire HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " +
+             QByteArray::number(smuggled.size()) + "\r\n\r\n",
+         "HTTP/1.1 303", ""},
+        {"a body for no page",
+         "PUT /form HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 100000000\r\n\r\n",
+         "HTTP/1.1 405", "Запрос не выполнен"},
+    };
+    for (const auto &c : cases) {
+        const QByteArray response = RawExchange(server_->Port(), c.head, smuggled);
+        EXPECT_TRUE(response.startsWith(c.status)) << c.what << "\n"
+                                                   << response.left(300).toStdString();
+        EXPECT_EQ(response.count("HTTP/1.1 "), 1) << c.what << "\n" << response.toStdString();
+        EXPECT_TRUE(response.contains("Connection: close")) << c.what;
+        EXPECT_TRUE(response.contains(QString::fromUtf8(c.says).toUtf8())) << c.what;
+    }
     EXPECT_TRUE(TempFiles().isEmpty());
 }
 
@@ -295,8 +328,10 @@ TEST_P(WebPagesTest, FailedLoginsFromOneAddressHoldBackEvenTheRightPassword) {
                                              "application/x-www-form-urlencoded");
     ASSERT_TRUE(held);
     EXPECT_EQ(held->status, 429);
-    EXPECT_EQ(held->get_header_value("Retry-After"), "30");
-    EXPECT_NE(held->body.find("Повторите через 30 с"), std::string::npos);
+    // Thirty seconds from the fifth failure, which may lie a second back now.
+    const int wait = QByteArray::fromStdString(held->get_header_value("Retry-After")).toInt();
+    EXPECT_TRUE(wait == 30 || wait == 29) << wait;
+    EXPECT_NE(held->body.find("Повторите через " + std::to_string(wait) + " с"), std::string::npos);
 }
 
 TEST_P(WebPagesTest, AnUploadedPackageIsPublishedUnderItsNameAndAWrongOneIsNot) {

@@ -154,7 +154,15 @@ class BrowserTest:
         os.makedirs(self.shots, exist_ok=True)
         self.downloads = os.path.join(work, "downloads")
         os.makedirs(self.downloads)
-        self.server = Server(args.server, os.path.join(work, "server-data"),
+        data = os.path.join(work, "server-data")
+        # A server that signs what it publishes needs its key before the first upload.
+        usage = subprocess.run([args.server, "--help"], capture_output=True, text=True,
+                               timeout=30).stdout
+        if re.search(r"^\s+keygen\b", usage, re.MULTILINE):
+            made = subprocess.run([args.server, "--data", data, "keygen"], capture_output=True,
+                                  text=True, timeout=30)
+            assert made.returncode == 0, made.stderr
+        self.server = Server(args.server, data,
                              os.path.join(work, "server.log"))
         self.client = Client(args.client, os.path.join(work, "ward-computer"))
         self.driver = start_browser(os.path.join(work, "profile"), self.downloads)
