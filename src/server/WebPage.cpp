@@ -22,7 +22,8 @@ header nav{display:flex;flex-wrap:wrap;gap:.3rem 1rem;align-items:center}
 header a{color:#fff}
 header form{display:inline;margin:0}
 header button{background:none;border:1px solid #fff;color:#fff;padding:.15rem .6rem;font-size:.95rem;min-height:0}
-main{max-width:64rem;margin:0 auto;padding:1rem}
+main{max-width:76rem;margin:0 auto;padding:1rem}
+main.narrow{max-width:50rem}
 h1{font-size:1.5rem;margin:.4rem 0 1rem}
 h2{font-size:1.2rem;margin:1.6rem 0 .6rem}
 a{color:#145218}
@@ -80,8 +81,12 @@ Html PageDocument(const WebPage &page) {
                         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
                         "<title>{} — Velmora</title>\n<style>{}</style>\n</head>\n<body>\n"
                         "<header><span class=\"brand\">Velmora</span>{}</header>\n"
-                        "<main>\n<h1>{}</h1>\n{}</main>\n</body>\n</html>\n",
-                        {page.title, Html::Markup(kStyle), page.navigation, page.title, page.body});
+                        "<main{}>\n<h1>{}</h1>\n{}</main>\n</body>\n</html>\n",
+                        {page.title, Html::Markup(kStyle), page.navigation,
+                         // Pages of text (the form, the login) read best in a narrower column
+                         // than the staff's tables.
+                         Html::Markup(page.navigation.IsEmpty() ? " class=\"narrow\"" : ""),
+                         page.title, page.body});
 }
 
 void SendPage(httplib::Response &response, int status, const WebPage &page, bool privatePage) {

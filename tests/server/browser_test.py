@@ -132,7 +132,7 @@ def start_browser(profile, downloads):
                      "--disable-dev-shm-usage", "--no-first-run",
                      "--disable-background-networking", "--disable-component-update",
                      "--disable-sync", "--user-data-dir=" + profile, "--window-size=1280,900",
-                     "--lang=ru-RU"):
+                     "--lang=ru"):
         options.add_argument(argument)
     options.add_experimental_option("prefs", {
         "download.default_directory": downloads,
