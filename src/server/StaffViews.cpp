@@ -91,6 +91,14 @@ Html ReportFileLink(int32_t id, const char *name, const QString &hash, int64_t s
                         {ReportHref(id, name), QLatin1String(name), SizeText(size)});
 }
 
+// The cells of a report's two files.
+Html ReportFileCells(const ReportSummary &report) {
+    return Html::Format(
+        "<td>{}</td><td>{}</td>",
+        {ReportFileLink(report.id, "log.txt", report.logHash, report.logSize),
+         ReportFileLink(report.id, "sini.dat", report.settingsHash, report.settingsSize)});
+}
+
 // The address of the installations table with the given search, order and page.
 QString ListHref(const QString &search, const QString &sort, bool descending, int page) {
     QString href = QStringLiteral("/staff/installations?sort=") + sort +
@@ -316,11 +324,9 @@ WebPage InstallationView(const StaffSession &session, const InstallationDetails 
         Html rows;
         for (const ReportSummary &report : details.reports)
             rows += Html::Format(
-                "<tr><td class=\"num\">{}</td><td>{}</td><td class=\"num\">{}</td><td>{}</td>"
-                "<td>{}</td><td>{}</td></tr>\n",
-                {report.id, TimeText(report.receivedAt), report.sessionId,
-                 ReportFileLink(report.id, "log.txt", report.logHash, report.logSize),
-                 ReportFileLink(report.id, "sini.dat", report.settingsHash, report.settingsSize),
+                "<tr><td class=\"num\">{}</td><td>{}</td><td class=\"num\">{}</td>{}"
+                "<td>{}</td></tr>\n",
+                {report.id, TimeText(report.receivedAt), report.sessionId, ReportFileCells(report),
                  report.settingsText.isEmpty()
                      ? Html::Markup("<span class=\"muted\">—</span>")
                      : Html::Format("<a href=\"{}\">показать</a>",
@@ -466,12 +472,10 @@ WebPage DashboardView(const StaffSession &session, const Dashboard &dashboard) {
         Html rows;
         for (const ReportSummary &report : dashboard.latestReports)
             rows += Html::Format(
-                "<tr><td class=\"num\">{}</td><td><a href=\"{}\">№ {}</a></td><td>{}</td>"
-                "<td>{}</td><td>{}</td></tr>\n",
+                "<tr><td class=\"num\">{}</td><td><a href=\"{}\">№ {}</a></td><td>{}</td>{}"
+                "</tr>\n",
                 {report.id, InstallationHref(report.installationId), report.installationId,
-                 TimeText(report.receivedAt),
-                 ReportFileLink(report.id, "log.txt", report.logHash, report.logSize),
-                 ReportFileLink(report.id, "sini.dat", report.settingsHash, report.settingsSize)});
+                 TimeText(report.receivedAt), ReportFileCells(report)});
         body += Html::Format("<h3>Последние полученные</h3>\n<div class=\"table\"><table>"
                              "<thead><tr><th class=\"num\">Отчет</th><th>Установка</th>"
                              "<th>Получен</th><th>log.txt</th><th>sini.dat</th></tr></thead>\n"
