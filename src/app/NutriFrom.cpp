@@ -129,9 +129,8 @@ void TNutriFrom::closeEvent(QCloseEvent *event) {
 }
 
 void TNutriFrom::EndSupportServices() {
-    if (!support_)
-        return;
-    support_->Shutdown();
+    if (support_)
+        support_->Shutdown();
     // The strip listens to the support system: it goes first, then the system, then the
     // interface the system asked through.
     delete AppStatePanel;
@@ -153,17 +152,34 @@ void TNutriFrom::StartSupportServices() {
         WriteLog(2, ToCp1251(QStringLiteral("Ошибка установки обновлений: ")) + error.what());
     }
 
-    supportUi_ = std::make_unique<TWidgetSupportUi>(this, AppSupportForms());
-    support_ = std::make_unique<TAppSupportSystem>(*supportUi_);
+    // The calculator opens whatever the support side finds: a folder the user may not write to
+    // (an installation by an administrator), a damaged setting. Then the strip only says that
+    // updating is not available; the failure is in the log.
+    try {
+        supportUi_ = std::make_unique<TWidgetSupportUi>(this, AppSupportForms());
+        support_ = std::make_unique<TAppSupportSystem>(*supportUi_);
+        PlaceStatePanel(new TAppStatePanel(*support_, this));
+        // With the strip in place: the first start asks for the contact data (over this window),
+        // and the timer begins its checks.
+        support_->Start();
+    } catch (const std::exception &error) {
+        WriteLog(2, ToCp1251(QStringLiteral("Обновление недоступно: ")) + error.what());
+        EndSupportServices();
+        PlaceStatePanel(new TAppStatePanel(TAppStatePanel::UnavailableText(), this));
+    }
+}
+
+void TNutriFrom::PlaceStatePanel(TAppStatePanel *panel) {
+    delete AppStatePanel;
+    AppStatePanel = panel;
     // Across the whole width above the weight row; the layout below starts under it.
-    AppStatePanel = new TAppStatePanel(*support_, this);
     AppStatePanel->setGeometry(0, 0, width(), TAppStatePanel::PanelHeight);
-    const QMargins margins = MainLayout->contentsMargins();
-    MainLayout->setContentsMargins(margins.left(), margins.top() + TAppStatePanel::PanelHeight,
-                                   margins.right(), margins.bottom());
-    // With the strip in place: the first start asks for the contact data (over this window),
-    // and the timer begins its checks.
-    support_->Start();
+    if (!statePanelPlaced_) {
+        const QMargins margins = MainLayout->contentsMargins();
+        MainLayout->setContentsMargins(margins.left(), margins.top() + TAppStatePanel::PanelHeight,
+                                       margins.right(), margins.bottom());
+        statePanelPlaced_ = true;
+    }
 }
 
 void TNutriFrom::BindInputFields() {

@@ -108,6 +108,8 @@ private:
     velmora::PrintContext PrintContextNow() const;
     void BindInputFields();
     void StartSupportServices();
+    // Puts the strip across the top (replacing one already there).
+    void PlaceStatePanel(TAppStatePanel *panel);
     void EndSupportServices();
     void FormCreate();
     void FormShow();
@@ -134,6 +136,7 @@ private:
     char separatorByte_ = '.'; // the separator as the model reads and writes it
     velmora::IndicatorList shownIndicators_;
     bool shown_ = false;
+    bool statePanelPlaced_ = false; // the layout below has made room for the strip
     TPrintCommands *printCommands_ = nullptr;
     bool returningFocus_ = false; // the leave check is putting the focus back
     ClickSwallower *clickSwallower_ = nullptr;

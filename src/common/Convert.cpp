@@ -7,13 +7,9 @@
 #include <cstdint>
 #include <limits>
 
-namespace {
-
-[[noreturn]] void ThrowNotInteger(const std::string &text) {
+void ThrowNotInteger(const std::string &text) {
     throw EConvertError("'" + text + "' is not a valid integer value");
 }
-
-} // namespace
 
 int StrToInt(const std::string &text) {
     std::size_t i = 0;

@@ -45,22 +45,27 @@ int LetterCode(unsigned char byte) {
 } // namespace
 
 std::string DecodeCyrillicRefs(const std::string &text) {
-    std::string out;
-    out.reserve(text.size());
-    std::size_t i = 0;
-    while (i < text.size()) {
-        if (i + kRefLength <= text.size() && text[i] == '&' && text[i + 1] == '#' &&
-            text[i + 2] == 'x' && text[i + 6] == ';') {
-            const int byte = LetterByte(text.data() + i + 3);
+    std::string out = text;
+    out.resize(DecodeCyrillicRefsInPlace(out.data(), out.size()));
+    return out;
+}
+
+std::size_t DecodeCyrillicRefsInPlace(char *text, std::size_t size) {
+    // A reference becomes one byte or none, so what is written never overtakes what is read.
+    std::size_t write = 0;
+    std::size_t read = 0;
+    while (read < size) {
+        if (read + kRefLength <= size && text[read] == '&' && text[read + 1] == '#' &&
+            text[read + 2] == 'x' && text[read + 6] == ';') {
+            const int byte = LetterByte(text + read + 3);
             if (byte >= 0)
-                out += static_cast<char>(byte);
-            i += kRefLength;
+                text[write++] = static_cast<char>(byte);
+            read += kRefLength;
         } else {
-            out += text[i];
-            ++i;
+            text[write++] = text[read++];
         }
     }
-    return out;
+    return write;
 }
 
 std::string EncodeCyrillicRefs(const std::string &text) {

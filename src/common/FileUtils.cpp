@@ -46,29 +46,6 @@ void WriteTextFile(const std::string &fileName, const std::string &text, bool ap
 
 namespace {
 
-// Windows file-mask matching: "*" any run, "?" any one character, letter case ignored.
-bool MatchesMask(QStringView name, QStringView mask) {
-    qsizetype n = 0, m = 0, starMask = -1, starName = 0;
-    while (n < name.size()) {
-        if (m < mask.size() &&
-            (mask[m] == u'?' || mask[m].toCaseFolded() == name[n].toCaseFolded())) {
-            ++n;
-            ++m;
-        } else if (m < mask.size() && mask[m] == u'*') {
-            starMask = m++;
-            starName = n;
-        } else if (starMask >= 0) {
-            m = starMask + 1;
-            n = ++starName;
-        } else {
-            return false;
-        }
-    }
-    while (m < mask.size() && mask[m] == u'*')
-        ++m;
-    return m == mask.size();
-}
-
 // The reference platform's file system lists names in the order of their upper-cased UTF-16
 // units; ties (names differing only in case cannot share a folder there) fall back to the bytes.
 bool ListedBefore(const QString &a, const QString &b) {
@@ -81,13 +58,11 @@ bool ListedBefore(const QString &a, const QString &b) {
 } // namespace
 
 std::vector<std::string> FindFiles(const std::string &directory, const std::string &mask) {
-    const QDir dir(FromCp1251(directory));
-    const QString pattern = FromCp1251(mask);
-    QStringList names = dir.entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
-    names.erase(std::remove_if(names.begin(), names.end(),
-                               [&](const QString &name) { return !MatchesMask(name, pattern); }),
-                names.end());
+    // Files only: a folder named like a package must never reach the installer. QDir's name
+    // filters are the platform's wildcards, letter case ignored.
+    QStringList names =
+        QDir(FromCp1251(directory))
+            .entryList({FromCp1251(mask)}, QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
     std::sort(names.begin(), names.end(), ListedBefore);
     std::vector<std::string> result;
     result.reserve(static_cast<std::size_t>(names.size()));
@@ -98,35 +73,25 @@ std::vector<std::string> FindFiles(const std::string &directory, const std::stri
 
 namespace {
 
-bool DeleteTree(const QString &path) {
-    QDir dir(path);
-    // Entries of a read-only folder cannot be removed here; the folder goes anyway, so it is
-    // made writable first (the reference platform ignores the read-only flag of folders).
+// What QDir::removeRecursively does not: a folder without write permission keeps its entries
+// (the reference platform ignores that flag of folders), so every folder is unlocked first; and a
+// junction would be taken for a folder and emptied, so every link and junction is removed as such
+// here, never followed.
+void PrepareRemoval(const QString &path) {
     const QFileInfo self(path);
-    if (!self.isWritable())
-        QFile::setPermissions(path, self.permissions() | QFile::WriteOwner | QFile::ExeOwner |
-                                        QFile::ReadOwner);
-    if (!dir.exists())
-        return false;
-    const QFileInfoList entries = dir.entryInfoList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
+    if (!self.isWritable() || !self.isReadable() || !self.isExecutable())
+        QFile::setPermissions(path, self.permissions() | QFile::ReadOwner | QFile::WriteOwner |
+                                        QFile::ExeOwner);
+    const QFileInfoList entries = QDir(path).entryInfoList(
+        QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
     for (const QFileInfo &entry : entries) {
-        const QString entryPath = entry.absoluteFilePath();
-        // A link (or junction) is removed as such: following it could delete files anywhere.
         if (entry.isSymLink() || entry.isJunction()) {
-            if (!QFile::remove(entryPath) && !QDir().rmdir(entryPath))
-                return false;
-        } else if (entry.isDir()) {
-            if (!DeleteTree(entryPath))
-                return false;
+            if (!QFile::remove(entry.absoluteFilePath()))
+                QDir().rmdir(entry.absoluteFilePath());
         } else {
-            if (!entry.isWritable())
-                QFile::setPermissions(entryPath, entry.permissions() | QFile::WriteOwner);
-            if (!QFile::remove(entryPath))
-                return false;
+            PrepareRemoval(entry.absoluteFilePath());
         }
     }
-    return QDir().rmdir(path);
 }
 
 } // namespace
@@ -140,5 +105,7 @@ bool DeleteDirectory(const std::string &directory) {
         return QFile::remove(path);
     if (!info.isDir())
         return false;
-    return DeleteTree(path);
+    PrepareRemoval(path);
+    // Read-only files go too: Qt retries them with write permission.
+    return QDir(path).removeRecursively();
 }

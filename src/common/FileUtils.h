@@ -20,9 +20,9 @@ std::string ReadTextFile(const std::string &fileName, int64_t maxBytes);
 // append true: appends to an existing file (EFOpenError when it is missing).
 void WriteTextFile(const std::string &fileName, const std::string &text, bool append = false);
 
-// Entries of the directory whose names match the mask ("*" and "?", letter case ignored), as
-// directory + name (directory must end with the separator), sorted case-insensitively the way
-// the reference platform lists them, so update packages install in a stable order.
+// Files (no folders) of the directory whose names match the mask ("*" and "?", letter case
+// ignored), as directory + name (directory must end with the separator), sorted case-insensitively
+// the way the reference platform lists them, so update packages install in a stable order.
 std::vector<std::string> FindFiles(const std::string &directory, const std::string &mask);
 
 // Deletes the directory with everything below it, read-only entries included; true when the

@@ -1,6 +1,7 @@
 #include "common/LogUtils.h"
 
 #include "common/Cp1251.h"
+#include "common/OutsideText.h"
 #include "common/TAppConfig.h"
 
 #include <QFile>
@@ -23,16 +24,11 @@ void WriteLog(int level, const std::string &message) {
         return;
     // The HTTP worker logs too; one lock and one write per line keep lines whole.
     static std::mutex logMutex;
-    // The log is a text file with CR LF line ends, read that way by people and by the support
-    // server: every line feed, those inside the message included, goes to disk as CR LF.
-    const std::string text = DateTimeToStr(QDateTime::currentDateTime()) + " " + message + "\n";
-    std::string line;
-    line.reserve(text.size() + 2);
-    for (const char c : text) {
-        if (c == '\n')
-            line += '\r';
-        line += c;
-    }
+    // One entry, one line: a message often carries a text from outside (a module type, a server's
+    // status line, a package's name), and a line break in it would start a forged entry of its
+    // own in the log that travels to the support server as the error report.
+    const std::string line =
+        DateTimeToStr(QDateTime::currentDateTime()) + " " + EscapeControls(message) + "\r\n";
     std::lock_guard<std::mutex> lock(logMutex);
     QFile file(FromCp1251(TAppConfig::Instance().AppPath + "log.txt"));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))

@@ -13,7 +13,8 @@
 // format, a blank, the long time format (without a time zone).
 std::string DateTimeToStr(const QDateTime &moment);
 
-// Appends "date time message" and CR LF to AppPath + "log.txt" for level >= 0; a line feed inside
-// the message is written as CR LF too, as in any text file of the program. Safe to call
-// from several threads: lines never interleave. Failures are ignored.
+// Appends "date time message" and CR LF to AppPath + "log.txt" for level >= 0. The message stays
+// on its one line: its control characters, line breaks included, are written as escapes
+// (EscapeControls, common/OutsideText.h). Safe to call from several threads: lines never
+// interleave. Failures are ignored.
 void WriteLog(int level, const std::string &message);

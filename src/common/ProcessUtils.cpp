@@ -4,13 +4,24 @@
 #include "common/FileUtils.h"
 #include "common/TAppConfig.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStringDecoder>
 
+#include <algorithm>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <unistd.h>
+#endif
+
 namespace {
+
+// The most of a program's output that is kept.
+constexpr qsizetype kMaxCapturedBytes = 16 * 1024 * 1024;
 
 struct TCommand {
     QString Program;
@@ -94,6 +105,17 @@ TCommand ParseCommandLine(const std::string &commandLine) {
     return command;
 }
 
+// Ends a program that ran out of time with everything it started.
+void EndProcessGroup(QProcess &process) {
+#ifdef Q_OS_UNIX
+    const qint64 pid = process.processId();
+    if (pid > 0)
+        ::kill(-static_cast<pid_t>(pid), SIGKILL);
+#endif
+    process.kill();
+    process.waitForFinished(-1);
+}
+
 } // namespace
 
 bool IsWinNT() {
@@ -104,26 +126,54 @@ bool IsWinNT() {
 #endif
 }
 
-bool RunAndCapture(const std::string &commandLine, const std::string &outputFile) {
+bool RunAndCapture(const std::string &commandLine, const std::string &outputFile, int timeoutMs,
+                   bool *timedOut) {
+    if (timedOut)
+        *timedOut = false;
     const TCommand command = ParseCommandLine(commandLine);
     if (command.Program.isEmpty())
         return false;
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.setStandardInputFile(QProcess::nullDevice());
+#ifdef Q_OS_UNIX
+    // A group of its own, so that ending it on time-out ends whatever it started as well.
+    process.setChildProcessModifier([] { setpgid(0, 0); });
+#endif
     process.start(command.Program, command.Arguments, QIODevice::ReadOnly);
     if (!process.waitForStarted(-1))
         return false;
-    // QProcess keeps the whole output, so nothing is lost that the program wrote just before
-    // it ended.
-    process.waitForFinished(-1);
-    const QByteArray captured = process.readAll();
+
+    // The output is collected while the program runs, up to a limit: a program that writes
+    // without end must not fill the memory.
+    QByteArray captured;
+    const auto collect = [&] {
+        const QByteArray chunk = process.readAll();
+        captured.append(chunk.left(std::max<qsizetype>(0, kMaxCapturedBytes - captured.size())));
+    };
+    const QDeadlineTimer deadline =
+        timeoutMs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(timeoutMs);
+    bool expired = false;
+    while (process.state() != QProcess::NotRunning) {
+        const qint64 remaining = deadline.remainingTime();
+        if (remaining == 0) {
+            expired = true;
+            EndProcessGroup(process);
+            break;
+        }
+        process.waitForFinished(remaining < 0 ? 200
+                                              : static_cast<int>(std::min<qint64>(remaining, 200)));
+        collect();
+    }
+    collect();
+    if (timedOut)
+        *timedOut = expired;
 
     if (outputFile != "0") {
         QStringDecoder locale(QStringDecoder::System);
         WriteTextFile(outputFile, ToCp1251(locale.decode(captured)), false);
     }
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    return !expired && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
 bool StartProcess(const std::string &commandLine) {

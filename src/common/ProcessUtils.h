@@ -13,8 +13,12 @@ bool IsWinNT();
 // ".bat" or ".cmd" is run by the platform's command interpreter (/bin/sh on Linux); a missing
 // script cannot be started, so outputFile is left alone and the result is false. Unless outputFile
 // is "0", the captured output, converted from the locale's encoding to code page 1251, replaces
-// outputFile. True when the program ran and ended with exit code 0.
-bool RunAndCapture(const std::string &commandLine, const std::string &outputFile);
+// outputFile (the first 16 MiB of it). True when the program ran and ended with exit code 0.
+// timeoutMs (negative: no limit) bounds the run: a program still running then is ended together
+// with every process it started (its process group), the result is false and *timedOut (when
+// given) true.
+bool RunAndCapture(const std::string &commandLine, const std::string &outputFile,
+                   int timeoutMs = -1, bool *timedOut = nullptr);
 
 // Starts the command line without waiting and without a console; true if it was started. For
 // both this and RunAndCapture, a program named without a folder is looked for beside the

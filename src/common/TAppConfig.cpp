@@ -38,10 +38,15 @@ bool TAppConfig::ReadBool(const std::string &key, bool defaultValue, bool secure
 }
 
 void TAppConfig::WriteString(const std::string &key, const std::string &value, bool secure) {
+    WriteStrings({{key, value}}, secure);
+}
+
+void TAppConfig::WriteStrings(const std::vector<std::pair<std::string, std::string>> &values,
+                              bool secure) {
     if (secure)
-        TExtIniFile<TSecureFile>(SecureIniPath).SetValue(key, value);
+        TExtIniFile<TSecureFile>(SecureIniPath).SetValues(values);
     else
-        TExtIniFile<TUserIniFile>(UserIniPath).SetValue(key, value);
+        TExtIniFile<TUserIniFile>(UserIniPath).SetValues(values);
 }
 
 void TAppConfig::WriteInteger(const std::string &key, int value, bool secure) {

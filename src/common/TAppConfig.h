@@ -1,6 +1,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 // Process-wide configuration: where the program's files live, and typed access to the two
 // settings files. Every read or write loads the chosen file afresh; nothing is cached.
@@ -33,6 +35,8 @@ public:
     // Raise EFCreateError when the file cannot be written, or when the key or the value holds a
     // line break (or the key "="): nothing is written then.
     void WriteString(const std::string &key, const std::string &value, bool secure);
+    // Several values at once, in one save: when one of them cannot be written, none is.
+    void WriteStrings(const std::vector<std::pair<std::string, std::string>> &values, bool secure);
     void WriteInteger(const std::string &key, int value, bool secure);
     void WriteBool(const std::string &key, bool value, bool secure);
 

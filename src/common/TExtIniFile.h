@@ -6,6 +6,8 @@
 #include "common/TUserIniFile.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 // One open settings file: the whole file as a map, loaded by the constructor. Reads with a
 // default and changed writes save the whole map at once; nothing is saved on destruction.
@@ -31,16 +33,28 @@ public:
     // otherwise the file is not touched. Some values arrive from the network (an application id,
     // a package's version), so a key or value that would not read back as this one setting (a
     // line break in either, "=" in the key) raises EFCreateError and nothing is written.
-    void SetValue(const std::string &key, const std::string &value) {
-        if (!IsWritableParam(key, value))
-            throw EFCreateError("Cannot write setting \"" + Printable(key) + "\" to \"" + FileName +
-                                "\": a key or value must not contain a line break, a key no \"=\"");
-        auto it = Params.find(key);
-        const std::string current = it == Params.end() ? std::string() : it->second;
-        if (current == value)
-            return;
-        Params[key] = value;
-        Policy::Save(Params, FileName);
+    void SetValue(const std::string &key, const std::string &value) { SetValues({{key, value}}); }
+
+    // Several values in one save: every one is checked before any is stored, so a refused value
+    // leaves the file exactly as it was. Nothing is written when no value changes.
+    void SetValues(const std::vector<std::pair<std::string, std::string>> &values) {
+        for (const auto &[key, value] : values)
+            if (!IsWritableParam(key, value))
+                throw EFCreateError("Cannot write setting \"" + Printable(key) + "\" to \"" +
+                                    FileName +
+                                    "\": a key or value must not contain a line break, a key no "
+                                    "\"=\"");
+        bool changed = false;
+        for (const auto &[key, value] : values) {
+            auto it = Params.find(key);
+            const std::string current = it == Params.end() ? std::string() : it->second;
+            if (current != value) {
+                Params[key] = value;
+                changed = true;
+            }
+        }
+        if (changed)
+            Policy::Save(Params, FileName);
     }
 
     const std::string FileName;

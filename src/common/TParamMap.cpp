@@ -46,3 +46,12 @@ void ThrowSettingsTooLarge(const std::string &fileName) {
                       std::to_string(kSettingsFileLimit / 1024) +
                       " KiB and is not read: it was not written by this program");
 }
+
+std::string ParamsToFileText(const TParamMap &params, const std::string &fileName) {
+    std::string text = ParamsToText(params);
+    if (static_cast<int64_t>(text.size()) > kSettingsFileLimit)
+        throw EFCreateError("Cannot write settings file \"" + fileName +
+                            "\": " + std::to_string(text.size()) + " bytes, more than the " +
+                            std::to_string(kSettingsFileLimit / 1024) + " KiB it may be read with");
+    return text;
+}

@@ -29,3 +29,7 @@ TParamMap TextToParams(const std::string &text);
 // is not read (nor rewritten) but raises EFOpenError through ThrowSettingsTooLarge.
 constexpr int64_t kSettingsFileLimit = 1024 * 1024;
 [[noreturn]] void ThrowSettingsTooLarge(const std::string &fileName);
+
+// ParamsToText for saving as fileName. A text the loader would refuse as too large is never
+// written: EFCreateError instead, and the file stays as it was.
+std::string ParamsToFileText(const TParamMap &params, const std::string &fileName);

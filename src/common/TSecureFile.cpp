@@ -28,7 +28,7 @@ std::optional<TParamMap> TSecureFile::Load(const std::string &fileName) {
 void TSecureFile::Save(const TParamMap &params, const std::string &fileName) {
     // Scrambled in memory from offset 0, byte for byte what TSecureFileStream writes into a
     // fresh file.
-    std::string bytes = ParamsToText(params);
+    std::string bytes = ParamsToFileText(params, fileName);
     TXOREncryptor(Key()).Encrypt(bytes.data(), bytes.data(), static_cast<int64_t>(bytes.size()), 0);
     ReplaceFileAtomically(fileName, bytes);
 }

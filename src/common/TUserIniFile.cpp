@@ -17,5 +17,5 @@ std::optional<TParamMap> TUserIniFile::Load(const std::string &fileName) {
 }
 
 void TUserIniFile::Save(const TParamMap &params, const std::string &fileName) {
-    ReplaceFileAtomically(fileName, ParamsToText(params));
+    ReplaceFileAtomically(fileName, ParamsToFileText(params, fileName));
 }

@@ -4,7 +4,10 @@
 #include "common/Exceptions.h"
 
 #include <pugixml.hpp>
+
+#include <algorithm>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -29,6 +32,23 @@ bool UnicodeWide(const std::string &text) {
     using namespace std::string_view_literals;
     return starts("\xFF\xFE"sv) || starts("\xFE\xFF"sv) || starts("\0\0\xFE\xFF"sv) ||
            starts("<\0"sv) || starts("\0<"sv);
+}
+
+// The numbers of a dotted version ("1.10.2"), or nothing when the text is not one.
+std::optional<std::vector<unsigned long long>> VersionNumbers(const std::string &text) {
+    std::vector<unsigned long long> numbers;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t dot = text.find('.', start);
+        const std::string part = text.substr(start, dot == std::string::npos ? dot : dot - start);
+        if (part.empty() || part.size() > 18 ||
+            !std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            return std::nullopt;
+        numbers.push_back(std::stoull(part));
+        if (dot == std::string::npos)
+            return numbers;
+        start = dot + 1;
+    }
 }
 
 } // namespace
@@ -58,4 +78,25 @@ std::optional<TUpdateControl> ParseUpdateControl(const std::string &text) {
 bool UpdateTimeAllows(int updateTime, bool launcherMode) {
     return updateTime == 1 || (updateTime == 0 && launcherMode) ||
            (updateTime == 2 && !launcherMode);
+}
+
+bool IsRecordableVersion(const std::string &version) {
+    return version.size() <= 64 && std::none_of(version.begin(), version.end(), [](char c) {
+               const auto byte = static_cast<unsigned char>(c);
+               return byte < 32 || byte == 127;
+           });
+}
+
+bool IsNotNewer(const std::string &target, const std::string &installed) {
+    if (target == installed)
+        return true;
+    std::optional<std::vector<unsigned long long>> to = VersionNumbers(target);
+    std::optional<std::vector<unsigned long long>> from = VersionNumbers(installed);
+    if (!to || !from)
+        return false;
+    // Missing places count as 0.
+    const std::size_t places = std::max(to->size(), from->size());
+    to->resize(places, 0);
+    from->resize(places, 0);
+    return *to <= *from;
 }

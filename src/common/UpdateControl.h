@@ -25,3 +25,13 @@ constexpr int64_t kUpdateControlFileLimit = 64 * 1024;
 // Whether a package with this UpdateTime may be installed by the launcher (true) or by the main
 // program (false).
 bool UpdateTimeAllows(int updateTime, bool launcherMode);
+
+// Whether a version text may be recorded as the installed version: at most 64 bytes, none of them
+// a control character. It is stored in "conf.ini" and sent in every request, so a line break or
+// a character that XML cannot carry would break both.
+bool IsRecordableVersion(const std::string &version);
+
+// Whether a package bringing version target has nothing to bring where installed is the installed
+// version: the same text, or a lower or equal version where both are dotted runs of digits
+// ("1.10" is above "1.9"; "1.0" equals "1"). Other texts are only compared for equality.
+bool IsNotNewer(const std::string &target, const std::string &installed);

@@ -1,7 +1,5 @@
 #include "packet/Decimal.h"
 
-#include "common/Exceptions.h"
-
 #include <charconv>
 
 bool ParseDecimal(const std::string &text, int32_t &value) {
@@ -16,11 +14,4 @@ bool ParseDecimal(const std::string &text, int32_t &value) {
         return false;
     value = parsed;
     return true;
-}
-
-int32_t DecimalToInt(const std::string &text) {
-    int32_t value = 0;
-    if (!ParseDecimal(text, value))
-        throw EConvertError("'" + text + "' is not a valid integer value");
-    return value;
 }

@@ -1,5 +1,6 @@
 #include "packet/THTTPTransferData.h"
 
+#include "common/Convert.h"
 #include "common/Cp1251.h"
 #include "common/CyrillicRefs.h"
 #include "common/Exceptions.h"
@@ -14,6 +15,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <new>
+#include <utility>
 
 const char TransferKey[] = "7720193+816=!}{#=^[~!}{*>ZQWXRTPBMYGN;UAQIPZYRA=?{]W{M=^%~[PYZXW UVR ";
 static_assert(sizeof(TransferKey) == 69 + 1, "the transfer key has 69 bytes");
@@ -114,21 +117,59 @@ public:
     }
 };
 
-// Parses the XML block's bytes in the given text form into document (code page 1251).
-void LoadXml(pugi::xml_document &document, const std::string &xml, TPacketText text) {
-    if (text == TPacketText::Cp1251Refs) {
-        // 8-bit text: Cyrillic arrives as references, and the bytes are not decoded as UTF-8
-        // (encoding_utf8 in pugixml's char mode copies them unchanged).
-        const std::string decoded = DecodeCyrillicRefs(xml);
-        document.load_buffer(decoded.data(), decoded.size(), pugi::parse_default,
-                             pugi::encoding_utf8);
-        return;
+// A buffer of pugixml's own allocation, which a document can take over (load_buffer_inplace_own),
+// freed here unless it was taken.
+class XmlBuffer {
+public:
+    explicit XmlBuffer(std::size_t size)
+        : data_(static_cast<char *>(pugi::get_memory_allocation_function()(size ? size : 1))),
+          size_(size) {
+        if (!data_)
+            throw std::bad_alloc();
     }
-    // UTF-8: parsed as it stands, so that character references of any letter become UTF-8 as
-    // well, then every text is taken into the code page.
-    document.load_buffer(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_utf8);
-    ToCp1251Walker walker;
-    document.traverse(walker);
+    ~XmlBuffer() {
+        if (data_)
+            pugi::get_memory_deallocation_function()(data_);
+    }
+    XmlBuffer(const XmlBuffer &) = delete;
+    XmlBuffer &operator=(const XmlBuffer &) = delete;
+
+    char *Data() const { return data_; }
+    std::size_t Size() const { return size_; }
+    void Shrink(std::size_t size) { size_ = size; }
+    // Parses the buffer in place into document, which then owns it.
+    pugi::xml_parse_result LoadInto(pugi::xml_document &document) {
+        char *data = std::exchange(data_, nullptr);
+        return document.load_buffer_inplace_own(data, size_, pugi::parse_default,
+                                                pugi::encoding_utf8);
+    }
+
+private:
+    char *data_;
+    std::size_t size_;
+};
+
+// Parses the XML block in the given text form into document (code page 1251), in place: the
+// bytes are held once, by the document. A block that does not parse whole is refused; a partial
+// document must never pass for an answer.
+void LoadXml(pugi::xml_document &document, XmlBuffer &xml, TPacketText text) {
+    // Code page 1251 with references: Cyrillic arrives as references, and the bytes are not
+    // decoded as UTF-8 (encoding_utf8 in pugixml's char mode copies them unchanged). UTF-8: parsed
+    // as it stands, so that character references of any letter become UTF-8 as well, then every
+    // text is taken into the code page.
+    if (text == TPacketText::Cp1251Refs)
+        xml.Shrink(DecodeCyrillicRefsInPlace(xml.Data(), xml.Size()));
+    const pugi::xml_parse_result result = xml.LoadInto(document);
+    if (!result) {
+        document.reset();
+        throw Exception(Utf8ToCp1251("THTTPTransferData::ReadFormFile. XML-блок не читается: ") +
+                        result.description() + Utf8ToCp1251(" (байт ") +
+                        std::to_string(result.offset) + ")");
+    }
+    if (text == TPacketText::Utf8) {
+        ToCp1251Walker walker;
+        document.traverse(walker);
+    }
 }
 
 } // namespace
@@ -242,6 +283,12 @@ void THTTPTransferData::WriteToFile(const std::string &path, TPacketText text) {
             Document.save(writer, "", pugi::format_indent | pugi::format_no_declaration,
                           pugi::encoding_auto);
             const std::string xml = EncodeXml(printed, text);
+            // What the reading end would refuse is not written.
+            if (xml.size() > static_cast<std::size_t>(MaxXmlLength))
+                throw Exception(
+                    Utf8ToCp1251("THTTPTransferData::WriteToFile. XML-блок слишком велик: ") +
+                    std::to_string(xml.size()) + Utf8ToCp1251(" байт, допустимо не более ") +
+                    std::to_string(MaxXmlLength));
 
             const std::string header = std::string(SyncProtocol::ProtocolVersionKey) + "=" +
                                        SyncProtocol::ProtocolVersion + "\n" +
@@ -293,8 +340,9 @@ void THTTPTransferData::ReadFormFile(const std::string &path, TPacketText text) 
     HeaderLength = static_cast<int32_t>(end + 1);
     ReadHeaderSection(std::string(head, static_cast<std::size_t>(end + 1)));
 
-    // A length the file cannot hold is refused before anything is sized from it.
-    if (XmlLength < 0 || int64_t(HeaderLength) + XmlLength > kMaxPosition)
+    // No document of either end comes near MaxXmlLength; a larger length is not a packet, and
+    // nothing is sized from it.
+    if (XmlLength < 0 || XmlLength > MaxXmlLength)
         throw Exception(
             Utf8ToCp1251("THTTPTransferData::ReadFormFile. Недопустимая длина XML-блока: ") +
             std::to_string(XmlLength));
@@ -302,12 +350,9 @@ void THTTPTransferData::ReadFormFile(const std::string &path, TPacketText text) 
 
     const int64_t fileSize = stream.Size();
     const int64_t present = std::clamp<int64_t>(fileSize - HeaderLength, 0, XmlLength);
-    std::string xml(static_cast<std::size_t>(present), '\0');
+    XmlBuffer xml(static_cast<std::size_t>(present));
     stream.Seek(HeaderLength, TSeekOrigin::soBeginning);
-    const int64_t read = std::max<int64_t>(stream.Read(xml.data(), present), 0);
-    xml.resize(static_cast<std::size_t>(read));
-
-    // A damaged block leaves a partial document, which its reader finds lacking.
+    xml.Shrink(static_cast<std::size_t>(std::max<int64_t>(stream.Read(xml.Data(), present), 0)));
     LoadXml(Document, xml, text);
 
     LoadFileTable();
@@ -330,7 +375,8 @@ void THTTPTransferData::ReadHeaderSection(const std::string &text) {
                 ProtocolVersion = value;
                 haveVersion = true;
             } else if (key == SyncProtocol::XmlLengthKey) {
-                XmlLength = DecimalToInt(value);
+                if (!ParseDecimal(value, XmlLength))
+                    ThrowNotInteger(value);
                 haveLength = true;
             }
         }
@@ -360,10 +406,13 @@ void THTTPTransferData::LoadFileTable() {
     std::vector<Entry> entries;
     int64_t position = DataOffset;
     for (const pugi::xml_node &element : walker.Nodes) {
-        const int32_t size = DecimalToInt(element.attribute(SyncProtocol::SizeAttribute).value());
+        const std::string sizeText = element.attribute(SyncProtocol::SizeAttribute).value();
+        int32_t size = 0;
+        if (!ParseDecimal(sizeText, size))
+            ThrowNotInteger(sizeText);
+        // A missing or unreadable id keys the file as 0 (ParseDecimal leaves id alone then).
         int32_t id = 0;
-        if (!ParseDecimal(element.attribute(SyncProtocol::IdAttribute).value(), id))
-            id = 0;
+        ParseDecimal(element.attribute(SyncProtocol::IdAttribute).value(), id);
         // Sizes that the file does not hold would hand out truncated files later, and a
         // negative one would move the next file backwards: the packet is damaged.
         if (size < 0 || position + size > fileSize || position + size > kMaxPosition)

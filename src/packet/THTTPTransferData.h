@@ -90,15 +90,18 @@ public:
     bool AttachFile(pugi::xml_node parent, const std::string &source, const std::string &name);
 
     // Writes the packet to path (created or truncated), the XML block in the given text form. A
-    // file of 2 GiB or more, or a packet that would reach 2 GiB, is refused before anything
-    // wraps; on any failure the half-written file is removed.
+    // file of 2 GiB or more, a packet that would reach 2 GiB, or an XML block above
+    // MaxXmlLength, is refused before anything wraps; on any failure the half-written file is
+    // removed.
     void WriteToFile(const std::string &path, TPacketText text);
     // Numbers the existing attached files 0, 1, ... in document order, opens them and gives
     // their elements size, offset and id.
     void PrepareFileTable();
 
     // Reads header, document and file table of the packet at path, the XML block taken in the
-    // given text form. Nothing is extracted until SaveFile asks.
+    // given text form. Nothing is extracted until SaveFile asks. An "XML-Length" above
+    // MaxXmlLength, and an XML block that does not parse whole, are refused (Exception): a
+    // partial document is never read as a packet.
     void ReadFormFile(const std::string &path, TPacketText text);
     // Parses the header lines (ProtocolVersion, XmlLength).
     void ReadHeaderSection(const std::string &text);
@@ -108,6 +111,10 @@ public:
     // Copies the attachment with this id to destination (created or truncated); nothing when
     // the id is not in Files.
     void SaveFile(int32_t id, const std::string &destination);
+
+    // The largest XML block either end writes or reads: 16 MiB. Documents hold headers, module
+    // sections and contact data (kilobytes); files travel as attachments.
+    static constexpr int32_t MaxXmlLength = 16 * 1024 * 1024;
 
     pugi::xml_document Document;
     std::map<int32_t, TFileData> Files;

@@ -1,5 +1,6 @@
 #include "packet/TSyncData.h"
 
+#include "common/Convert.h"
 #include "packet/Decimal.h"
 #include "packet/SyncProtocol.h"
 
@@ -25,6 +26,15 @@ int32_t TSyncData::FileId(const pugi::xml_node &file) {
     return ParseDecimal(file.attribute(SyncProtocol::IdAttribute).value(), id) ? id : 0;
 }
 
+bool TSyncData::IsUserId(const std::string &text) {
+    if (text.empty() || text.size() > MaxUserIdLength)
+        return false;
+    for (const char c : text)
+        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')))
+            return false;
+    return true;
+}
+
 std::string TSyncData::HeaderText(const char *name) const {
     return ChildText(Document.document_element(), name);
 }
@@ -32,7 +42,11 @@ std::string TSyncData::HeaderText(const char *name) const {
 int32_t TSyncData::HeaderInteger(const char *name) const {
     // Only a plain decimal number identifies a session: the value is stored and sent back, and
     // a lenient reading ("0x10", " 7") would store a number the other end never gave.
-    return DecimalToInt(HeaderText(name));
+    const std::string text = HeaderText(name);
+    int32_t value = 0;
+    if (!ParseDecimal(text, value))
+        ThrowNotInteger(text);
+    return value;
 }
 
 void TSyncData::SetHeaderText(const char *name, const std::string &text) {

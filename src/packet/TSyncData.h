@@ -28,6 +28,12 @@ public:
     // decimal integer.
     static int32_t FileId(const pugi::xml_node &file);
 
+    // Whether text may identify an installation (the header's "userId"): 1 to MaxUserIdLength
+    // digits and Latin letters. The program stores it and sends it back in every request, so
+    // nothing that could break a settings file or the next request's XML is taken.
+    static constexpr std::size_t MaxUserIdLength = 64;
+    static bool IsUserId(const std::string &text);
+
 protected:
     // A document parsed from the skeleton text (blanks between its tags are dropped).
     explicit TSyncData(const char *skeleton);

@@ -55,19 +55,34 @@ QColor TAppStatePanel::BusyColor() {
 }
 
 TAppStatePanel::TAppStatePanel(TAppSupportSystem &support, QWidget *parent, int notifyIntervalMs)
-    : QFrame(parent), support_(support) {
-    setObjectName(QStringLiteral("TAppStatePanel"));
+    : QFrame(parent), support_(&support) {
     support.DeclareEvent(evStateChange, &TAppStatePanel::OnSupportStateChange, this);
     support.DeclareEvent(evError, &TAppStatePanel::OnSupportError, this);
     support.DeclareEvent(evNotify, &TAppStatePanel::OnSupportNotify, this);
     support.DeclareEvent(evNetworkError, &TAppStatePanel::OnSupportNetworkError, this);
+    CreateIcon();
+    CreateControls(notifyIntervalMs);
+    UpdateActions(support.GetState());
+}
 
-    setFrameShape(QFrame::NoFrame);
-    setAutoFillBackground(true);
-    resize(PanelWidth, PanelHeight);
-    setFixedHeight(PanelHeight);
-    SetBackground(NormalColor());
+TAppStatePanel::TAppStatePanel(const QString &unavailableText, QWidget *parent)
+    : QFrame(parent), support_(nullptr) {
+    CreateControls(NotifyIntervalMs);
+    UpdateActions(TSyncState::Idle);
+    StateLabel->ShowText(unavailableText);
+}
 
+QString TAppStatePanel::UnavailableText() {
+    return QStringLiteral("Обновление недоступно: нет доступа к папке программы");
+}
+
+TAppStatePanel::~TAppStatePanel() {
+    // The support system outlives the panel: it must not call a panel that is gone.
+    if (support_)
+        support_->ForgetSubscriber(this);
+}
+
+void TAppStatePanel::CreateIcon() {
     Image = new QLabel(this);
     Image->setObjectName(QStringLiteral("Image"));
     Image->move(IconPlace, IconPlace);
@@ -88,9 +103,19 @@ TAppStatePanel::TAppStatePanel(TAppSupportSystem &support, QWidget *parent, int 
         Image->resize(IconFallbackSize, IconFallbackSize);
     }
     Image->installEventFilter(this);
+}
+
+void TAppStatePanel::CreateControls(int notifyIntervalMs) {
+    setObjectName(QStringLiteral("TAppStatePanel"));
+    setFrameShape(QFrame::NoFrame);
+    setAutoFillBackground(true);
+    resize(PanelWidth, PanelHeight);
+    setFixedHeight(PanelHeight);
+    SetBackground(NormalColor());
 
     // Both texts end before the button area (placed in resizeEvent), so a long one is never
-    // hidden behind the buttons.
+    // hidden behind the buttons. Texts of the server and of packages reach them: both show
+    // characters, never markup.
     StateLabel = new TElidingLabel(this);
     StateLabel->setObjectName(QStringLiteral("StateLabel"));
     StateLabel->setGeometry(TextLeft, 10, 500, 20);
@@ -118,13 +143,6 @@ TAppStatePanel::TAppStatePanel(TAppSupportSystem &support, QWidget *parent, int 
     CancelSyncButton->setGeometry(CancelLeft, ButtonTop, CancelWidth, ButtonHeight);
     CancelSyncButton->hide();
     connect(CancelSyncButton, &QPushButton::clicked, this, &TAppStatePanel::CancelSyncButtonClick);
-
-    UpdateActions(support.GetState());
-}
-
-TAppStatePanel::~TAppStatePanel() {
-    // The support system outlives the panel: it must not call a panel that is gone.
-    support_.ForgetSubscriber(this);
 }
 
 void TAppStatePanel::SetBackground(const QColor &color) {
@@ -144,7 +162,7 @@ void TAppStatePanel::UpdateActions(int state) {
     CancelSyncButton->hide();
     SetBackground(NormalColor());
     // Why the last exchange failed stays in view until the next one starts.
-    StateLabel->ShowText(FromCp1251(support_.LastFailure()));
+    StateLabel->ShowText(support_ ? FromCp1251(support_->LastFailure()) : QString());
     switch (state) {
     case TSyncState::Idle:
         AvailableActionButton->hide();
@@ -176,8 +194,10 @@ void TAppStatePanel::UpdateActions(int state) {
 }
 
 void TAppStatePanel::ShowInstalling(bool installing) {
+    if (!support_)
+        return;
     if (!installing) {
-        UpdateActions(support_.GetState());
+        UpdateActions(support_->GetState());
         return;
     }
     AvailableActionButton->hide();
@@ -189,7 +209,7 @@ void TAppStatePanel::ShowInstalling(bool installing) {
 void TAppStatePanel::OnSupportStateChange(TFEvent *event) {
     if (const auto *change = dynamic_cast<const TStateChangeEvent *>(event))
         UpdateActions(change->NewState);
-    if (pendingFailure_ && support_.GetState() != TSyncState::Running) {
+    if (pendingFailure_ && support_->GetState() != TSyncState::Running) {
         const QString text = *std::exchange(pendingFailure_, std::nullopt);
         repaint(); // the strip as it is now, behind the box
         ShowFailureBox(text);
@@ -198,10 +218,10 @@ void TAppStatePanel::OnSupportStateChange(TFEvent *event) {
 
 void TAppStatePanel::ShowFailure(const std::string &eventMessage) {
     // The timer's exchange must not open a window over the doctor's work: the strip says it.
-    const bool box = !support_.StartedByTimer();
-    const std::string &words = support_.LastFailure();
+    const bool box = !support_->StartedByTimer();
+    const std::string &words = support_->LastFailure();
     const QString text = FromCp1251(words.empty() ? eventMessage : words);
-    if (support_.GetState() == TSyncState::Running) {
+    if (support_->GetState() == TSyncState::Running) {
         // The online exchange is ending: the box comes once the strip is back to normal, so it
         // does not sit over "Обновление программы" and an "X" that has nothing left to end.
         if (box)
@@ -209,13 +229,13 @@ void TAppStatePanel::ShowFailure(const std::string &eventMessage) {
         return;
     }
     // An answer file that fails leaves the state as it was: no state change brings the reason.
-    StateLabel->ShowText(FromCp1251(support_.LastFailure()));
+    StateLabel->ShowText(FromCp1251(support_->LastFailure()));
     if (box)
         ShowFailureBox(text);
 }
 
 void TAppStatePanel::ShowFailureBox(const QString &text) {
-    TAppSupportSystem::DialogOpen open(support_);
+    TAppSupportSystem::DialogOpen open(*support_);
     Dialogs::Show(window(), Dialogs::Kind::Error, Dialogs::ErrorCaption(), text,
                   Dialogs::Buttons::Ok);
 }
@@ -236,26 +256,28 @@ void TAppStatePanel::OnSupportNotify(TFEvent *event) {
     if (const auto *notify = dynamic_cast<const TModuleNotifyEvent *>(event))
         LogLabel->AddMessage(FromCp1251(notify->Message));
     // A notice may come with a new reason for the state (the timer's exchange could not start).
-    if (support_.GetState() != TSyncState::Running)
-        StateLabel->ShowText(FromCp1251(support_.LastFailure()));
+    if (support_->GetState() != TSyncState::Running)
+        StateLabel->ShowText(FromCp1251(support_->LastFailure()));
 }
 
 void TAppStatePanel::AvailableActionButtonClick() {
-    switch (support_.GetState()) {
+    if (!support_)
+        return;
+    switch (support_->GetState()) {
     case TSyncState::Required:
-        support_.StartSync(true);
+        support_->StartSync(true);
         break;
     case TSyncState::AwaitingAnswer: {
         QString path;
         {
-            TAppSupportSystem::DialogOpen open(support_);
+            TAppSupportSystem::DialogOpen open(*support_);
             // The answer usually comes back on the stick the request went out on.
             path = Dialogs::OpenFileName(this, QStringLiteral("Открыть"),
                                          QStringLiteral("Файлы данных (*.in)"),
                                          QStringLiteral("in"), OfflineFilesFolder());
         }
         if (!path.isEmpty())
-            support_.AcceptAnswerFile(ToCp1251(path));
+            support_->AcceptAnswerFile(ToCp1251(path));
         break;
     }
     default:
@@ -264,14 +286,17 @@ void TAppStatePanel::AvailableActionButtonClick() {
 }
 
 void TAppStatePanel::CancelSyncButtonClick() {
-    if (support_.GetState() == TSyncState::Running)
-        support_.CancelOnlineExchange();
+    if (!support_)
+        return;
+    if (support_->GetState() == TSyncState::Running)
+        support_->CancelOnlineExchange();
     else
-        support_.ConfirmOfflineCancel();
+        support_->ConfirmOfflineCancel();
 }
 
 void TAppStatePanel::ImageClick() {
-    support_.ShowAppSupportForm();
+    if (support_)
+        support_->ShowAppSupportForm();
 }
 
 bool TAppStatePanel::eventFilter(QObject *watched, QEvent *event) {

@@ -35,6 +35,9 @@ public:
     // it).
     TAppStatePanel(TAppSupportSystem &support, QWidget *parent,
                    int notifyIntervalMs = NotifyIntervalMs);
+    // The strip of a window whose support system could not be started: the text and nothing
+    // else, no settings icon, no action.
+    TAppStatePanel(const QString &unavailableText, QWidget *parent);
     ~TAppStatePanel() override;
 
     // Shows the controls of a support state (TSyncState: idle, exchange required, offline answer
@@ -49,6 +52,9 @@ public:
     void OnSupportNetworkError(TFEvent *event);
     void OnSupportNotify(TFEvent *event);
 
+    // "Обновление недоступно: нет доступа к папке программы"
+    static QString UnavailableText();
+
     // The current background colour.
     QColor BackgroundColor() const;
 
@@ -56,7 +62,8 @@ public:
     TMessageLabel *LogLabel = nullptr;
     QPushButton *AvailableActionButton = nullptr;
     QPushButton *CancelSyncButton = nullptr;
-    // The settings icon; a plain area when the picture could not be loaded.
+    // The settings icon; a plain area when the picture could not be loaded, none without a
+    // support system.
     QLabel *Image = nullptr;
     QWidget *ButtonPanel = nullptr;
 
@@ -70,13 +77,16 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void CreateControls(int notifyIntervalMs);
+    void CreateIcon();
     void SetBackground(const QColor &color);
     // A failure of an exchange in the support system's words: on the strip, and in a box when
     // the user started the exchange.
     void ShowFailure(const std::string &eventMessage);
     void ShowFailureBox(const QString &text);
 
-    TAppSupportSystem &support_;
+    // Null when the support system could not be started.
+    TAppSupportSystem *support_;
     // The box of an online exchange's failure, shown once its state has been restored.
     std::optional<QString> pendingFailure_;
 };

@@ -62,6 +62,7 @@ TAppSupportForm::TAppSupportForm(TAppSupportSystem &support, QWidget *owner)
     VersionLabel = new QLabel(
         FromCp1251(TAppConfig::Instance().ReadString("ApplicationVersion", "0", false)), GroupBox2);
     VersionLabel->setObjectName(QStringLiteral("VersionLabel"));
+    VersionLabel->setTextFormat(Qt::PlainText); // a package's text
     VersionLabel->move(120, 24);
     VersionLabel->adjustSize();
 

@@ -4,6 +4,9 @@
 
 TMessageLabel::TMessageLabel(QWidget *parent, int interval)
     : TElidingLabel(parent), interval_(interval), timer_(new QTimer(this)) {
+    // Notifications carry texts of the server and of packages: shown as characters, never as
+    // markup.
+    setTextFormat(Qt::PlainText);
     timer_->setInterval(interval_);
     connect(timer_, &QTimer::timeout, this, &TMessageLabel::ShowNext);
 }

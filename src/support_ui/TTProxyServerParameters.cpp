@@ -1,5 +1,6 @@
 #include "support_ui/TTProxyServerParameters.h"
 
+#include "common/Convert.h"
 #include "common/Cp1251.h"
 #include "common/Exceptions.h"
 #include "common/TAppConfig.h"
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -230,17 +232,38 @@ bool TTProxyServerParameters::SaveSettings() {
         PortEdit->setFocus(Qt::OtherFocusReason);
         return false;
     }
+    // A text the settings cannot keep as typed (a character outside the code page, a line
+    // break) would be stored as something else than the user entered: refused, naming the field.
+    for (const auto &[edit, caption] :
+         {std::pair{HostEdit, "Адрес"}, std::pair{UserEdit, "Пользователь"},
+          std::pair{PasswordEdit, "Пароль"}}) {
+        const QString text = edit->text();
+        if (FromCp1251(ToCp1251(text)) != text || text.contains(QLatin1Char('\n')) ||
+            text.contains(QLatin1Char('\r'))) {
+            Dialogs::Error(this, QStringLiteral("Поле «%1» содержит недопустимые символы. "
+                                                "Параметры не сохранены.")
+                                     .arg(QString::fromUtf8(caption)));
+            edit->setFocus(Qt::OtherFocusReason);
+            return false;
+        }
+    }
     const bool useAuth = AuthCB->isChecked();
     const std::string user = ToCp1251(UserEdit->text());
     const std::string password = ToCp1251(PasswordEdit->text());
 
-    TAppConfig &config = TAppConfig::Instance();
-    config.WriteBool("ProxyEnabled", enabled, Secure);
-    config.WriteString("ProxyHost", host, Secure);
-    config.WriteInteger("ProxyPort", *port, Secure);
-    config.WriteBool("ProxyUseAuth", useAuth, Secure);
-    config.WriteString("ProxyUser", user, Secure);
-    config.WriteString("ProxyPassword", password, Secure);
+    // All six in one save: the proxy is never half stored.
+    try {
+        TAppConfig::Instance().WriteStrings({{"ProxyEnabled", BoolToStr(enabled)},
+                                             {"ProxyHost", host},
+                                             {"ProxyPort", std::to_string(*port)},
+                                             {"ProxyUseAuth", BoolToStr(useAuth)},
+                                             {"ProxyUser", user},
+                                             {"ProxyPassword", password}},
+                                            Secure);
+    } catch (const Exception &error) {
+        Dialogs::Error(this, QStringLiteral("Параметры не сохранены: ") + FromCp1251(error.what()));
+        return false;
+    }
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "common/Cp1251.h"
 #include "common/FileUtils.h"
 #include "common/LogUtils.h"
+#include "common/OutsideText.h"
 #include "common/TAppConfig.h"
 #include "packet/SyncProtocol.h"
 #include "updater/TUpdater.h"
@@ -11,22 +12,6 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QTimer>
-
-namespace {
-
-// Restarts the timer when the check ends, however it ends.
-class TimerRestart {
-public:
-    explicit TimerRestart(QTimer *timer) : timer_(timer) {}
-    ~TimerRestart() { timer_->start(); }
-    TimerRestart(const TimerRestart &) = delete;
-    TimerRestart &operator=(const TimerRestart &) = delete;
-
-private:
-    QTimer *timer_;
-};
-
-} // namespace
 
 std::string TAppSupportSystem::BusyText() {
     return Utf8ToCp1251("Программа обновляется в данный момент.");
@@ -101,6 +86,7 @@ TAppSupportSystem::~TAppSupportSystem() {
 }
 
 void TAppSupportSystem::Start() {
+    RemoveExchangeLeftovers();
     TAppConfig &config = TAppConfig::Instance();
     if (config.ReadBool("firstLaunch", true, true)) {
         // Whatever the user does in the form: the first start is over. Without contact data the
@@ -153,7 +139,8 @@ void TAppSupportSystem::OnTimer() {
     if (IsDialogOpen())
         return;
     timer_->stop();
-    TimerRestart restart(timer_.get());
+    // Started again when the check ends, however it ends.
+    const auto restart = qScopeGuard([this] { timer_->start(); });
     if (State != TSyncState::Required)
         return;
     // Nothing of a check may reach the event loop: it would come up as an error box while the
@@ -342,6 +329,9 @@ void TAppSupportSystem::OnInstallError(TFEvent *event) {
     case 2:
         reason = "он предназначен для другой версии программы";
         break;
+    case 4:
+        reason = "он установлен, но его не удалось удалить из папки обновлений";
+        break;
     default:
         reason = "его установка завершилась ошибкой";
         break;
@@ -355,7 +345,9 @@ void TAppSupportSystem::OnInstallError(TFEvent *event) {
 
 void TAppSupportSystem::OnUpdateRefused(TFEvent *event) {
     const auto *refusal = dynamic_cast<const TCodeMessageEvent *>(event);
-    Notify(refusal ? refusal->Message : std::string());
+    Notify(refusal ? ShortForUser(refusal->Message,
+                                  Utf8ToCp1251("TAppSupportSystem: отказ в обновлении: "))
+                   : std::string());
 }
 
 void TAppSupportSystem::Notify(const std::string &message) {

@@ -45,8 +45,9 @@ public:
     TAppSupportSystem(const TAppSupportSystem &) = delete;
     TAppSupportSystem &operator=(const TAppSupportSystem &) = delete;
 
-    // Shows the user information form on the very first start, then starts the timer. Called
-    // once, when whatever shows this object's state is in place.
+    // Removes what an earlier run left of its exchanges, shows the user information form on the
+    // very first start, then starts the timer. Called once, when whatever shows this object's
+    // state is in place.
     void Start();
 
     // Starts an exchange: interactive when the user asked for it, false from the timer. Asks for

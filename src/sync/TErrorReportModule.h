@@ -18,6 +18,8 @@ public:
     std::string GetName() override { return SyncProtocol::ErrorReportModule; }
     // Removes the copy of the settings file made for the request.
     void RequestFinished() override;
+    // The copy of the settings of an unfinished request.
+    void RemoveLeftovers() override { RequestFinished(); }
 
     // Folder of the copy, below TempPath.
     static std::string CopyFolder();

@@ -3,8 +3,10 @@
 #include "common/Cp1251.h"
 #include "common/Exceptions.h"
 #include "common/LogUtils.h"
+#include "common/OutsideText.h"
 #include "common/TAppConfig.h"
 #include "common/TimeUtils.h"
+#include "packet/Decimal.h"
 #include "packet/SyncProtocol.h"
 #include "packet/TSyncAnswer.h"
 #include "packet/TSyncRequest.h"
@@ -15,23 +17,12 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <utility>
 
 namespace {
-
-// Runs the given cleanup when the scope ends, however it ends.
-template <class F> class ScopeExit {
-public:
-    explicit ScopeExit(F f) : Cleanup(std::move(f)) {}
-    ~ScopeExit() { Cleanup(); }
-    ScopeExit(const ScopeExit &) = delete;
-    ScopeExit &operator=(const ScopeExit &) = delete;
-
-private:
-    F Cleanup;
-};
 
 const char kStateKey[] = "LastSMState";
 
@@ -105,6 +96,19 @@ void TSyncManager::FinishRequest() {
         module->RequestFinished();
 }
 
+void TSyncManager::RemoveExchangeLeftovers() {
+    if (thread_)
+        return;
+    const QDir temp(FromCp1251(TAppConfig::Instance().TempPath));
+    const QStringList names = temp.entryList({QStringLiteral("*") + SyncProtocol::RequestExtension,
+                                              QStringLiteral("*") + SyncProtocol::AnswerExtension},
+                                             QDir::Files | QDir::Hidden);
+    for (const QString &name : names)
+        QFile::remove(temp.filePath(name));
+    for (TSyncModule *module : modules_)
+        module->RemoveLeftovers();
+}
+
 TSyncModule *TSyncManager::FindModule(const std::string &typeName) const {
     for (TSyncModule *module : modules_)
         if (module->GetName() == typeName)
@@ -118,7 +122,7 @@ std::unique_ptr<TProxyParameters> TSyncManager::GetProxyParameters() const {
 
 void TSyncManager::SaveOutgoingPacket(const std::string &path) {
     {
-        ScopeExit finish([this] { FinishRequest(); });
+        const auto finish = qScopeGuard([this] { FinishRequest(); });
         std::unique_ptr<TSyncRequest> request = BuildOutgoingPacket();
         request->WriteToFile(path, TPacketText::Utf8);
     }
@@ -137,7 +141,7 @@ void TSyncManager::SyncOnline() {
         if (!QDir().mkpath(FromCp1251(config.TempPath)))
             throw EFCreateError("Cannot create " + config.TempPath);
         {
-            ScopeExit finish([this] { FinishRequest(); });
+            const auto finish = qScopeGuard([this] { FinishRequest(); });
             std::unique_ptr<TSyncRequest> request = BuildOutgoingPacket();
             requestFile_ =
                 config.TempPath + std::to_string(UnixTimeNow()) + SyncProtocol::RequestExtension;
@@ -149,6 +153,7 @@ void TSyncManager::SyncOnline() {
         const std::string url = config.ReadString("SyncURL", "0", false);
 
         auto *thread = new THTTPThread();
+        thread->Limits = TransferLimits;
         if (proxy)
             thread->SetProxy(std::move(proxy));
         // The worker's own completion handler calls this before the object deletes itself. A
@@ -170,7 +175,7 @@ void TSyncManager::SyncOnline() {
 
 void TSyncManager::OnThreadTerminate(THTTPThread *thread) {
     // Whatever happens below, the exchange's files go and no exchange stays marked as running.
-    ScopeExit cleanup([this] {
+    const auto cleanup = qScopeGuard([this] {
         thread_ = nullptr;
         RemoveExchangeFiles();
     });
@@ -218,11 +223,13 @@ void TSyncManager::ReceiveIncomePacket(const std::string &path) {
                 error.what() + ")";
             WriteLog(2, text);
             answer.reset();
-            FailExchange(new TNetworkErrorEvent(evNetworkError, 2, text));
+            FailExchange(new TNetworkErrorEvent(evNetworkError, 2, ShortForDisplay(text)));
             return;
         }
         if (!answer->ActionSucceeded()) {
-            const std::string message = answer->GetErrorMessage();
+            const std::string message = ShortForUser(
+                answer->GetErrorMessage(),
+                Utf8ToCp1251("TSyncManager::ReceiveIncomePacket Сервер отказал в обмене: "));
             answer.reset();
             FailExchange(new TErrorEvent(evError, 1, message));
             return;
@@ -232,6 +239,15 @@ void TSyncManager::ReceiveIncomePacket(const std::string &path) {
             answer.reset();
             FailExchange(new TErrorEvent(
                 evError, 0, Utf8ToCp1251("Нарушена последовательность обновления программы")));
+            return;
+        }
+        // Whole answers or none: what will be stored is checked before any section runs.
+        if (const std::optional<std::string> problem = UnstorableHeader(*answer)) {
+            WriteLog(2,
+                     Utf8ToCp1251("TSyncManager::ReceiveIncomePacket Ответ сервера не принят: ") +
+                         *problem);
+            answer.reset();
+            FailExchange(new TErrorEvent(evError, 3, UnstorableAnswerText()));
             return;
         }
         ApplyModuleSections(*answer);
@@ -250,6 +266,26 @@ void TSyncManager::ReceiveIncomePacket(const std::string &path) {
     }
 }
 
+std::string TSyncManager::UnstorableAnswerText() {
+    return Utf8ToCp1251("Ответ сервера содержит недопустимые данные и не применен");
+}
+
+std::optional<std::string> TSyncManager::UnstorableHeader(const TSyncAnswer &answer) {
+    // The values as the log shows them: cut, with their length.
+    const auto quoted = [](const std::string &value) {
+        return "\"" + ShortForDisplay(value) + "\" (" + std::to_string(value.size()) +
+               Utf8ToCp1251(" байт)");
+    };
+    const std::string userId = answer.GetUserId();
+    if (!TSyncData::IsUserId(userId))
+        return Utf8ToCp1251("недопустимый идентификатор установки userId ") + quoted(userId);
+    int32_t sessionId = 0;
+    const std::string session = answer.HeaderText(SyncProtocol::SessionIdElement);
+    if (!ParseDecimal(session, sessionId))
+        return Utf8ToCp1251("недопустимый номер сеанса sessionId ") + quoted(session);
+    return std::nullopt;
+}
+
 void TSyncManager::ApplyModuleSections(TSyncAnswer &answer) {
     for (const pugi::xml_node section : answer.ModuleSections()) {
         const std::string type = section.attribute(SyncProtocol::TypeAttribute).value();
@@ -262,22 +298,15 @@ void TSyncManager::ApplyModuleSections(TSyncAnswer &answer) {
         } catch (const std::exception &error) {
             const std::string text = type + " : " + error.what();
             WriteLog(2, text);
-            DispatchEvent(new TModuleNotifyEvent(evNotify, text));
+            DispatchEvent(new TModuleNotifyEvent(evNotify, ShortForDisplay(text)));
         }
     }
 }
 
 void TSyncManager::StoreBookkeeping(const TSyncAnswer &answer) {
+    // Both values were checked before the sections ran.
     TAppConfig &config = TAppConfig::Instance();
-    // The sections are applied already; an answer without a usable session number still gives
-    // the installation its identifier, and the last good session number stays.
-    try {
-        config.WriteString("LastSuccessSessionId", std::to_string(answer.GetSessionId()), true);
-    } catch (const EConvertError &error) {
-        WriteLog(
-            2, Utf8ToCp1251("TSyncManager::ReceiveIncomePacket Ответ сервера без номера сеанса (") +
-                   error.what() + Utf8ToCp1251("); номер последнего успешного сеанса не изменен"));
-    }
+    config.WriteString("LastSuccessSessionId", std::to_string(answer.GetSessionId()), true);
     config.WriteString("ApplicationId", answer.GetUserId(), true);
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,12 +33,15 @@ public:
 // where the installation stands. It is kept in "LastSMState" of "sini.dat"; a program that ended
 // during an online exchange starts in state Required. Announces on its own dispatcher:
 // TNetworkErrorEvent ("1002", code 0 failed post, code 2 unreadable answer), TErrorEvent ("1001",
-// code 1 refusal, code 0 answer out of sequence), TModuleNotifyEvent ("8", a failed answer
-// section) and the state changes ("1011").
+// code 1 refusal, code 0 answer out of sequence, code 3 header values that cannot be stored),
+// TModuleNotifyEvent ("8", a failed answer section) and the state changes ("1011"). Texts from the
+// server in these events are cut for display (common/OutsideText.h); the log keeps them whole.
 //
 // The request carries "LastSessionTimeStamp"; an answer is applied only when it repeats it, and
 // then stores the server's "userId" as "ApplicationId" and its "sessionId" as
-// "LastSuccessSessionId".
+// "LastSuccessSessionId". An answer is applied whole or not at all: its "userId" (1 to 64 digits
+// and Latin letters) and "sessionId" (a 32-bit decimal integer) are checked before any section
+// runs, and an answer with either unfit is refused like a refusal of the server.
 //
 // Requests are written in the UTF-8 text form, answers read in code page 1251 with references.
 class TSyncManager : public TStateObject {
@@ -67,6 +71,10 @@ public:
     std::unique_ptr<TSyncRequest> BuildOutgoingPacket();
     // Lets the modules remove what they prepared for the last request built.
     void FinishRequest();
+    // Removes what an earlier run left of its exchanges: request and answer files in TempPath
+    // and whatever the modules left (TSyncModule::RemoveLeftovers). Call once at start, before
+    // the first exchange.
+    void RemoveExchangeLeftovers();
 
     // Modules are not owned; registration order is the order of the request's sections.
     void RegisterModule(TSyncModule *module) { modules_.push_back(module); }
@@ -90,7 +98,12 @@ public:
     // exchange. Nothing of it is applied or reported afterwards. False when none was running.
     bool CancelOnline(int waitMs = 2000);
 
+    // The message of an answer refused for header values that cannot be stored (code 3).
+    static std::string UnstorableAnswerText();
+
     bool ExchangeRunning() const { return thread_ != nullptr; }
+    // The bounds every online exchange runs within (tests shorten them).
+    TTransferLimits TransferLimits;
     // The worker of the running online exchange, or nullptr.
     THTTPThread *RunningWorker() const { return thread_; }
     const std::string &GetRequestFile() const { return requestFile_; }
@@ -105,6 +118,8 @@ protected:
     virtual void AnswerApplied() {}
 
 private:
+    // Why the answer's header values cannot be stored (for the log), or nothing when they can.
+    static std::optional<std::string> UnstorableHeader(const TSyncAnswer &answer);
     void ApplyModuleSections(TSyncAnswer &answer);
     void StoreBookkeeping(const TSyncAnswer &answer);
     void FailExchange(TFEvent *event);

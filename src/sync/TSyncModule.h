@@ -28,4 +28,7 @@ public:
     // Called once the request that FillRequest helped build has been written (or has failed),
     // so a module can remove what it prepared for it.
     virtual void RequestFinished() {}
+    // Removes what an earlier run may have left behind of its exchanges (a crash, a power cut, a
+    // program ended while files were still open). Called once at start, before any exchange.
+    virtual void RemoveLeftovers() {}
 };

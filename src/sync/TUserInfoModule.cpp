@@ -13,8 +13,12 @@ bool TUserInfoModule::IsActive() {
 void TUserInfoModule::FillRequest(pugi::xml_node section, TSyncRequest &) {
     TAppConfig &config = TAppConfig::Instance();
     pugi::xml_node info = section.append_child(SyncProtocol::UserInfoElement);
-    for (const char *key : ContactKeys)
-        TSyncData::AppendChildText(info, key, config.ReadString(key, "0", true));
+    // A field the user left empty travels as "0", and stays empty in the settings: read with a
+    // default, the settings would store that default, and the contact form would show it.
+    for (const char *key : ContactKeys) {
+        const std::string value = config.ReadString(key, "", true);
+        TSyncData::AppendChildText(info, key, value.empty() ? "0" : value);
+    }
 }
 
 void TUserInfoModule::ProcessResponse(pugi::xml_node section, TSyncAnswer &) {

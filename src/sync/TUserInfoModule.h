@@ -5,7 +5,8 @@
 
 #include <array>
 
-// Sends the contact data the user entered until the server has accepted them. All it remembers
+// Sends the contact data the user entered until the server has accepted them; an empty field is
+// sent as "0". All it remembers
 // lives in "sini.dat": "UserInfoEntered", "UserInfoSended" and the twelve contact keys.
 class TUserInfoModule : public TSyncModule {
 public:

@@ -12,7 +12,6 @@
 
 #include <curl/curl.h>
 
-#include <chrono>
 #include <mutex>
 
 #ifndef _WIN32
@@ -22,8 +21,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 // What the libcurl callbacks of one exchange share.
 struct Exchange {
     CURL *Curl = nullptr;
@@ -31,12 +28,10 @@ struct Exchange {
     std::string StatusLine; // the last status line received ("HTTP/1.1 404 Not Found")
     bool WriteFailed = false;
     bool RefusedBody = false;
-    // Stall watch: the last byte counts seen and when they last moved.
-    curl_off_t Downloaded = -1;
-    curl_off_t Uploaded = -1;
-    Clock::time_point LastMove = Clock::now();
-    std::chrono::milliseconds StallLimit{120000};
-    bool Stalled = false;
+    // The answer bytes stored so far, and how many may be.
+    int64_t Received = 0;
+    int64_t MaxAnswerBytes = 0;
+    bool TooLarge = false;
     // Set from the user-interface thread when the program ends during the exchange.
     const std::atomic<bool> *AbortRequested = nullptr;
     bool Aborted = false;
@@ -70,6 +65,13 @@ size_t OnBody(char *data, size_t size, size_t count, void *user) {
         exchange->RefusedBody = true;
         return 0;
     }
+    // libcurl stops an answer that announces its length beforehand; one that does not (chunked,
+    // or until the connection closes) is counted here.
+    if (static_cast<int64_t>(length) > exchange->MaxAnswerBytes - exchange->Received) {
+        exchange->TooLarge = true;
+        return 0;
+    }
+    exchange->Received += static_cast<int64_t>(length);
     if (exchange->Response->Write(data, static_cast<int64_t>(length)) !=
         static_cast<int64_t>(length)) {
         exchange->WriteFailed = true;
@@ -78,26 +80,18 @@ size_t OnBody(char *data, size_t size, size_t count, void *user) {
     return length;
 }
 
-// A server that accepts the connection and then falls silent would otherwise hold the
-// exchange for ever: the reference client has no read time-out.
-int OnProgress(void *user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded) {
+// The program's end may abort a transfer at any moment; libcurl asks here often enough.
+int OnProgress(void *user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     auto *exchange = static_cast<Exchange *>(user);
     if (exchange->AbortRequested && exchange->AbortRequested->load()) {
         exchange->Aborted = true;
         return 1;
     }
-    const Clock::time_point now = Clock::now();
-    if (downloaded != exchange->Downloaded || uploaded != exchange->Uploaded) {
-        exchange->Downloaded = downloaded;
-        exchange->Uploaded = uploaded;
-        exchange->LastMove = now;
-        return 0;
-    }
-    if (now - exchange->LastMove >= exchange->StallLimit) {
-        exchange->Stalled = true;
-        return 1;
-    }
     return 0;
+}
+
+std::string TooLargeText(int64_t limit) {
+    return "Answer larger than " + std::to_string(limit) + " bytes";
 }
 
 bool HasHttpScheme(const std::string &url) {
@@ -133,7 +127,8 @@ bool IsNoAnswer(CURLcode result) {
 // The post itself; why it failed, or nothing when the answer is stored.
 std::optional<PostFailure> Post(const std::string &url, const std::string &requestFile,
                                 const TProxyParameters *proxy, TFileStream &response,
-                                int stallTimeoutMs, const std::atomic<bool> &abortRequested) {
+                                const TTransferLimits &limits,
+                                const std::atomic<bool> &abortRequested) {
     // libcurl would guess "http://" for an address without a scheme, and the default "SyncURL"
     // is "0"; only an explicit http or https address is posted to.
     if (!HasHttpScheme(url))
@@ -146,7 +141,7 @@ std::optional<PostFailure> Post(const std::string &url, const std::string &reque
     Exchange exchange;
     exchange.Curl = curl;
     exchange.Response = &response;
-    exchange.StallLimit = std::chrono::milliseconds(stallTimeoutMs);
+    exchange.MaxAnswerBytes = limits.MaxAnswerBytes;
     exchange.AbortRequested = &abortRequested;
     char errorText[CURL_ERROR_SIZE] = {};
 
@@ -180,6 +175,12 @@ std::optional<PostFailure> Post(const std::string &url, const std::string &reque
     // Packets run to megabytes; larger reads from disk mean fewer trips through the callbacks.
     curl_easy_setopt(curl, CURLOPT_UPLOAD_BUFFERSIZE, 512L * 1024);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(THTTPThread::ConnectTimeoutMs));
+    // A server that accepts the connection and then falls silent, or sends a byte a second,
+    // would otherwise hold the exchange (and every exchange after it) as long as it likes.
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, limits.LowSpeedBytesPerSecond);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, limits.LowSpeedSeconds);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, limits.TotalTimeoutMs);
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(limits.MaxAnswerBytes));
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeader);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &exchange);
@@ -228,12 +229,8 @@ std::optional<PostFailure> Post(const std::string &url, const std::string &reque
                             THTTPFailureKind::ErrorStatus, status};
         } else if (exchange.Aborted) {
             failure = PostFailure{"Aborted"};
-        } else if (exchange.Stalled) {
-            failure = PostFailure{"Read timed out: no data moved for " +
-                                      (stallTimeoutMs % 1000 == 0
-                                           ? std::to_string(stallTimeoutMs / 1000) + " s"
-                                           : std::to_string(stallTimeoutMs) + " ms"),
-                                  THTTPFailureKind::NoAnswer};
+        } else if (exchange.TooLarge || result == CURLE_FILESIZE_EXCEEDED) {
+            failure = PostFailure{TooLargeText(limits.MaxAnswerBytes)};
         } else if (exchange.WriteFailed) {
             failure = PostFailure{"Cannot write file \"" + response.FileName() + "\""};
         } else if (result != CURLE_OK) {
@@ -310,7 +307,7 @@ void THTTPThread::Execute() {
         // The response file exists after every run, empty when no answer was stored. When it
         // cannot be created, nothing is posted: the answer would have nowhere to go.
         TFileStream response(ResponseFile, fmCreate);
-        failure = Post(Url, RequestFile, Proxy.get(), response, StallTimeoutMs, AbortRequested);
+        failure = Post(Url, RequestFile, Proxy.get(), response, Limits, AbortRequested);
     } catch (const std::exception &error) {
         failure = PostFailure{error.what()};
     } catch (...) {

@@ -5,10 +5,24 @@
 #include <QThread>
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+
+// Bounds of one exchange on the network: a server cannot keep the program waiting, nor fill its
+// disk. Every bound ends the exchange on the error path.
+struct TTransferLimits {
+    // The longest answer stored: the packet format's own limit (2 GiB - 1).
+    int64_t MaxAnswerBytes = 2147483647;
+    // The whole exchange must move at least this many bytes per second, averaged over
+    // LowSpeedSeconds (libcurl's low-speed limit); a server that falls silent or trickles is left.
+    long LowSpeedBytesPerSecond = 1024;
+    long LowSpeedSeconds = 60;
+    // The whole exchange, connection to the last answer byte, takes at most this long.
+    long TotalTimeoutMs = 30L * 60 * 1000;
+};
 
 // How a post failed, as the user is told it: the server was never heard from (no connection, no
 // answer, silence), it answered with an error status, or something else went wrong (no usable
@@ -68,9 +82,8 @@ public:
     std::string Url;
     std::optional<THTTPResult> Result;
 
-    // No byte moved in either direction for this long ends the exchange on the error path.
-    // 120 s; tests set a shorter value before SendPacket.
-    int StallTimeoutMs = 120000;
+    // Set before SendPacket (tests shorten them).
+    TTransferLimits Limits;
     // Connect time-out of the HTTP client.
     static constexpr int ConnectTimeoutMs = 30000;
 

@@ -150,6 +150,10 @@ Dialogs::Button Dialogs::Show(QWidget *parent, Kind kind, const QString &caption
     if (defaultButton)
         box.setDefaultButton(StandardButtonOf(*defaultButton));
     box.setObjectName(QStringLiteral("MessageBox"));
+    // A box may carry a text of the support server: its characters are shown, never its markup
+    // (headings, pictures from the disk, links that open addresses the server chose).
+    box.setTextFormat(Qt::PlainText);
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
     SetFixedBorder(box, Qt::Dialog, TitleButtons::Close);
     box.exec();
     switch (box.standardButton(box.clickedButton())) {

@@ -30,9 +30,10 @@ public:
     static QString ErrorCaption();   // "Ошибка"
     static QString WarningCaption(); // "Предупреждение"
 
-    // A box with the kind's icon, the caption, the text and the button set; returns the button
-    // pressed. Closing a box with a choice (Esc, the close box) counts as Cancel or No. Enter
-    // presses defaultButton when one is given (a question whose "yes" loses data defaults to no).
+    // A box with the kind's icon, the caption, the text (plain text, never markup) and the button
+    // set; returns the button pressed. Closing a box with a choice (Esc, the close box) counts as
+    // Cancel or No. Enter presses defaultButton when one is given (a question whose "yes" loses
+    // data defaults to no).
     static Button Show(QWidget *parent, Kind kind, const QString &caption, const QString &text,
                        Buttons buttons, std::optional<Button> defaultButton = std::nullopt);
 

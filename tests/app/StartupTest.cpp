@@ -1,11 +1,22 @@
+#include "app/DecimalSeparator.h"
 #include "app/NutriFrom.h"
+#include "common/Cp1251.h"
 #include "common/TAppConfig.h"
 #include "support/DialogScript.h"
 #include "support/ModalWatchdog.h"
 #include "support/PackageKit.h"
+#include "support/ReadOnlyFolder.h"
 #include "support/TemporaryAppDirectory.h"
+#include "support_ui/TAppStatePanel.h"
+#include "support_ui/TElidingLabel.h"
 
 #include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -56,4 +67,65 @@ TEST(WindowStartup, FirstStartAsksForTheContactDataOnce) {
 
     ModalWatchdog watchdog; // any form at the second start fails the test
     TNutriFrom again;
+}
+
+// The calculator opens and calculates whatever the support side finds at start: a folder the user
+// may not write to (an installation by an administrator), a damaged setting. The strip then says
+// that updating is not available and offers nothing; the log holds the one failure.
+TEST(WindowStartup, TheCalculatorOpensWhenTheSupportSideCannotStart) {
+    struct Case {
+        const char *Name;
+        std::vector<std::pair<const char *, const char *>> Stored; // in "sini.dat"
+        bool ReadOnly = false;
+    };
+    const Case cases[] = {
+        {"LastSMState=x", {{"LastSMState", "x"}, {"firstLaunch", "false"}}},
+        {"firstLaunch=maybe", {{"firstLaunch", "maybe"}}},
+        {"read-only folder without sini.dat", {}, true}, // last: a system may make it skip
+    };
+    OverrideSystemDecimalSeparator(QLatin1Char(','));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TemporaryAppDirectory appDir;
+        for (const auto &[key, value] : c.Stored)
+            TAppConfig::Instance().WriteString(key, value, true);
+        // The log may be written, as after an installation that leaves it to the users; the
+        // strip's icon is in place, as in an installation.
+        WriteFile(appDir.AppPath() + "log.txt", "");
+        WriteFile(appDir.AppPath() + "pics/images/settings.png", ReadFile(VELMORA_SETTINGS_ICON));
+        std::optional<ReadOnlyFolder> readOnly;
+        if (c.ReadOnly) {
+            readOnly.emplace(appDir.Path());
+            if (!readOnly->IsEffective())
+                GTEST_SKIP() << "this process writes into any folder";
+        }
+        DialogScript dialogs;
+        ModalWatchdog watchdog; // no form, no box: the doctor gets the calculator
+        TNutriFrom window;
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+        TAppStatePanel *strip = window.AppStatePanel;
+        ASSERT_NE(strip, nullptr);
+        EXPECT_TRUE(strip->isVisible());
+        EXPECT_EQ(strip->StateLabel->FullText(), TAppStatePanel::UnavailableText());
+        EXPECT_FALSE(strip->AvailableActionButton->isVisible());
+        EXPECT_FALSE(strip->CancelSyncButton->isVisible());
+        EXPECT_EQ(strip->Image, nullptr);
+
+        for (const auto &[name, text] :
+             {std::pair{"e_MT", "1,5"}, std::pair{"e_ParProtein_kg", "3"},
+              std::pair{"e_TotalWater_kg", "150"}}) {
+            QLineEdit *edit = window.Field(QString::fromLatin1(name));
+            edit->setFocus(Qt::MouseFocusReason);
+            QTest::keyClicks(edit, QString::fromLatin1(text));
+        }
+        EXPECT_EQ(window.Field(QStringLiteral("e_ParProtein_day"))->text(), QStringLiteral("4,50"));
+
+        const std::string log = ReadFile(appDir.AppPath() + "log.txt");
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+        EXPECT_NE(log.find(ToCp1251(QStringLiteral("Обновление недоступно: "))), std::string::npos)
+            << log;
+    }
+    OverrideSystemDecimalSeparator(QChar());
 }

@@ -50,9 +50,10 @@ TEST_F(FileUtils, FindFilesMatchesMaskIgnoringCaseAndSortsLikeTheReferencePlatfo
         Touch(name);
     QDir(Dir.path()).mkdir("dir.zip");
     const std::string dir = TAppConfig::Instance().AppPath;
+    // A folder named like a package is no file.
     EXPECT_EQ(FindFiles(dir, "*.zip"),
               (std::vector<std::string>{dir + ".zip", dir + "aab.zip", dir + "a_b.zip",
-                                        dir + "b.ZIP", dir + "C.zip", dir + "dir.zip"}));
+                                        dir + "b.ZIP", dir + "C.zip"}));
     EXPECT_EQ(FindFiles(dir, "?.ZIP"), (std::vector<std::string>{dir + "b.ZIP", dir + "C.zip"}));
     EXPECT_EQ(FindFiles(dir, "*.txt"), (std::vector<std::string>{dir + "notes.txt"}));
     EXPECT_TRUE(FindFiles(dir + "missing/", "*").empty());
@@ -110,10 +111,12 @@ TEST_F(FileUtils, WriteLogAppendsWholeLinesFromSeveralThreads) {
     const std::string stamp = first.substr(0, first.size() - suffix.size());
     EXPECT_TRUE(stamp == before || stamp == after) << stamp;
 
-    // The log is a text file: a line feed inside a message reaches the disk as CR LF as well.
-    WriteLog(2, "first\nsecond");
+    // A message is one entry on one line, whatever text from outside it carries: a module type
+    // with a line feed cannot write a second, forged entry.
+    WriteLog(2, "Mod\n01.01.2025 12:00:00 forged\r\t\x01\x7F end");
     const std::string multi = ReadTextFile(Path("log.txt"));
-    EXPECT_TRUE(multi.ends_with(" first\r\nsecond\r\n")) << multi;
+    EXPECT_TRUE(multi.ends_with(" Mod\\n01.01.2025 12:00:00 forged\\r\\t\\x01\\x7F end\r\n"))
+        << multi;
 
     const std::string payload(300, 'p');
     auto writer = [&](char tag) {
@@ -125,8 +128,8 @@ TEST_F(FileUtils, WriteLogAppendsWholeLinesFromSeveralThreads) {
     b.join();
     const QStringList lines = QString::fromLatin1(ReadTextFile(Path("log.txt")))
                                   .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 403);
-    for (qsizetype i = 3; i < lines.size(); ++i) {
+    ASSERT_EQ(lines.size(), 402);
+    for (qsizetype i = 2; i < lines.size(); ++i) {
         const QString &line = lines[i];
         const QChar tag = line.back();
         EXPECT_TRUE(line.endsWith(QString(tag) + QString(300, 'p') + tag)) << i;

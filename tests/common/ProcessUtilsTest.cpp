@@ -8,6 +8,8 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <string>
+
 class ProcessUtils : public AppDirTest {
 protected:
     bool Exists(const std::string &name) const { return QFileInfo::exists(FromCp1251(Path(name))); }
@@ -29,6 +31,38 @@ TEST_F(ProcessUtils, CapturesMergedOutputAndReportsTheExitCode) {
 
     EXPECT_FALSE(RunAndCapture("/no/such/program", out));
     EXPECT_FALSE(RunAndCapture("", out));
+}
+
+// A script that hangs is ended at its time limit with everything it started, and what it wrote
+// until then is kept.
+TEST_F(ProcessUtils, AProgramOutOfTimeIsEndedWithItsWholeProcessGroup) {
+    WriteTextFile(Path("hang.bat"),
+                  "sleep 60 &\necho $! > \"" + Path("child.pid") + "\"\necho waiting\nsleep 60\n",
+                  false);
+    bool timedOut = false;
+    EXPECT_FALSE(RunAndCapture("\"" + Path("hang.bat") + "\"", Path("out.txt"), 300, &timedOut));
+    EXPECT_TRUE(timedOut);
+    EXPECT_EQ(ReadTextFile(Path("out.txt")), "waiting\n");
+    const pid_t child = static_cast<pid_t>(std::stol(ReadTextFile(Path("child.pid"))));
+    // Ended: gone, or a zombie left to whoever reaps it; running no longer, either way.
+    const auto running = [child] {
+        QFile status(QStringLiteral("/proc/%1/status").arg(child));
+        return status.open(QIODevice::ReadOnly) &&
+               !status.readAll().contains(QByteArrayLiteral("State:\tZ"));
+    };
+    bool gone = false;
+    for (int i = 0; i < 100 && !gone; ++i) {
+        gone = !running();
+        if (!gone)
+            QThread::msleep(20);
+    }
+    EXPECT_TRUE(gone) << "the script's background process still runs";
+
+    // Within its time the same call reports as before.
+    timedOut = true;
+    EXPECT_TRUE(RunAndCapture("/bin/sh -c \"echo quick\"", Path("out.txt"), 10000, &timedOut));
+    EXPECT_FALSE(timedOut);
+    EXPECT_EQ(ReadTextFile(Path("out.txt")), "quick\n");
 }
 
 TEST_F(ProcessUtils, OutputIsConvertedToCodePage1251) {

@@ -280,6 +280,11 @@ TEST_F(Settings, LineBreaksInKeysOrValuesAreRefusedAndNothingIsWritten) {
         for (bool secure : {true, false})
             EXPECT_THROW(Config().WriteString(key, value, secure), EFCreateError) << key << value;
     }
+    // Several values at once: one refused value keeps back the others as well.
+    for (bool secure : {true, false})
+        EXPECT_THROW(
+            Config().WriteStrings({{"ProxyEnabled", "true"}, {"ProxyHost", "a\nb"}}, secure),
+            EFCreateError);
     EXPECT_EQ(ReadTextFile(Path("sini.dat")), secureBefore);
     EXPECT_EQ(ReadTextFile(Path("conf.ini")), plainBefore);
     EXPECT_EQ(Config().ReadString("ProxyHost", "", true), "");
@@ -305,6 +310,21 @@ TEST_F(Settings, OversizedSettingsFileIsAClearErrorAndStaysAsItIs) {
                   false);
     EXPECT_EQ(Config().ReadString("ProxyHost", "", false).size(),
               static_cast<std::size_t>(kSettingsFileLimit - 11));
+}
+
+// A write that would make the file larger than the reader accepts would lock both programs out of
+// their settings at the next start: it is refused and the file stays readable.
+TEST_F(Settings, AWriteThatWouldOutgrowTheReaderIsRefusedAndTheFileStaysReadable) {
+    for (bool secure : {true, false}) {
+        const std::string file = Path(secure ? "sini.dat" : "conf.ini");
+        Config().WriteString("ApplicationId", "5", secure);
+        const std::string before = ReadTextFile(file);
+        EXPECT_THROW(Config().WriteString("Padding", std::string(kSettingsFileLimit, '7'), secure),
+                     EFCreateError)
+            << file;
+        EXPECT_EQ(ReadTextFile(file), before) << file;
+        EXPECT_EQ(Config().ReadString("ApplicationId", "-1", secure), "5") << file;
+    }
 }
 
 TEST_F(Settings, FixtureReadsAsItsPlainTextAndIsReproducedByteForByte) {

@@ -1,5 +1,6 @@
 #include "common/Convert.h"
 #include "common/CyrillicRefs.h"
+#include "common/OutsideText.h"
 #include "support/AppDirFixture.h"
 
 #include <gtest/gtest.h>
@@ -94,4 +95,30 @@ TEST(Convert, IntegerTexts) {
         EXPECT_EQ(StrToInt(c.Text), c.Expected) << c.Text;
     for (const char *bad : {"", " ", "7 ", "2147483648", "-2147483649", "1e3", "0x", "-+1"})
         EXPECT_THROW(StrToInt(bad), EConvertError) << bad;
+}
+
+TEST(OutsideText, ShownCutToTenLinesAndFiveHundredCharacters) {
+    const std::string ellipsis = ToCp1251(QString::fromUtf8("…"));
+    std::string lines;
+    for (int i = 1; i <= 5000; ++i)
+        lines += "line " + std::to_string(i) + "\r\n";
+    struct Case {
+        const char *Name;
+        std::string Text;
+        std::string Shown;
+    };
+    const Case cases[] = {
+        {"short", "<b>as it is</b>", "<b>as it is</b>"},
+        {"ten lines", "1\n2\n3\n4\n5\n6\n7\n8\n9\n10", "1\n2\n3\n4\n5\n6\n7\n8\n9\n10"},
+        {"eleven lines", "1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11",
+         "1\n2\n3\n4\n5\n6\n7\n8\n9\n10" + ellipsis},
+        {"5000 CR LF lines", lines, lines.substr(0, lines.find("line 10\r\n") + 7) + ellipsis},
+        {"500 characters", std::string(500, 'x'), std::string(500, 'x')},
+        {"501 characters", std::string(501, 'x'), std::string(500, 'x') + ellipsis},
+    };
+    for (const Case &c : cases) {
+        bool cut = false;
+        EXPECT_EQ(ShortForDisplay(c.Text, &cut), c.Shown) << c.Name;
+        EXPECT_EQ(cut, c.Shown != c.Text) << c.Name;
+    }
 }

@@ -313,15 +313,6 @@ TEST_F(PacketTest, FileElementsAreFoundBySizesInDocumentOrder) {
     EXPECT_EQ(ReadBytes(Path("four.out")), "XY");
 }
 
-TEST_F(PacketTest, DamagedXmlGivesAPartialDocumentNotAFailure) {
-    // XML-Length beyond the end of the file: only the bytes present are parsed.
-    THTTPTransferData packet;
-    EXPECT_EQ(
-        ReadFailure(MakePacket("Protocol-Version=1.0\nXML-Length=5000\n", "<d><a>1</a>"), packet),
-        "");
-    EXPECT_TRUE(packet.Files.empty());
-}
-
 struct ReadCase {
     const char *name;
     std::string bytes;
@@ -335,6 +326,7 @@ TEST_F(PacketTest, DamagedPacketsFailWithAClearMessage) {
     const std::string badHeader =
         Cp("THTTPTransferData::ReadHeaderSection. Ошибка чтения заголовка пакета");
     const std::string table = "THTTPTransferData::LoadFileTable.";
+    const std::string unreadable = Cp("THTTPTransferData::ReadFormFile. XML-блок не читается: ");
     const std::string pv = "Protocol-Version=1.0\n";
     const auto Packet = [](const std::string &xml, const std::string &data) {
         return MakePacket(Header(xml), xml, data);
@@ -353,6 +345,14 @@ TEST_F(PacketTest, DamagedPacketsFailWithAClearMessage) {
          "'$4' is not a valid integer value", false},
         {"negative length", Scramble(pv + "XML-Length=-5\n<a/>"),
          Cp("THTTPTransferData::ReadFormFile. Недопустимая длина XML-блока: -5"), false},
+        // No document comes near 16 MiB; nothing is sized from a larger length.
+        {"length above 16 MiB", Scramble(pv + "XML-Length=16777217\n<a/>"),
+         Cp("THTTPTransferData::ReadFormFile. Недопустимая длина XML-блока: 16777217"), false},
+        // A partial document never passes for a packet: its header elements may be there.
+        {"XML cut off", Scramble(pv + "XML-Length=5000\n<d><actionResult>true</actionResult>"),
+         unreadable, true},
+        {"XML not well formed", Packet("<d><a>1</b></d>", ""), unreadable, true},
+        {"empty XML block", Scramble(pv + "XML-Length=0\n"), unreadable, true},
         {"file without size", Packet("<d><file id=\"0\"/></d>", ""),
          "'' is not a valid integer value", false},
         {"size in hexadecimal", Packet("<d><file size=\"0x3\"/></d>", "abc"),

@@ -64,6 +64,12 @@ std::string MakePacket(const std::string &xml, const std::vector<std::string> &a
     return scrambled;
 }
 
+std::string ScrambledPacket(const std::string &headerAndXml) {
+    std::string scrambled = headerAndXml;
+    Scramble(scrambled, TransferKeyText());
+    return scrambled;
+}
+
 DecodedPacket DecodePacket(const std::string &bytes) {
     std::string text = bytes.substr(0, std::min<std::size_t>(bytes.size(), 50));
     Scramble(text, TransferKeyText());

@@ -31,6 +31,9 @@ std::string Refs(const char *utf8);
 // elements. The XML is given as text, so the test controls every byte of it.
 std::string MakePacket(const std::string &xml, const std::vector<std::string> &attachments = {});
 
+// Header lines and XML exactly as given (a wrong "XML-Length" included), scrambled.
+std::string ScrambledPacket(const std::string &headerAndXml);
+
 // A received packet taken apart without the program's reader: its XML text and the attached
 // bytes, located by the size attributes in document order.
 struct DecodedPacket {

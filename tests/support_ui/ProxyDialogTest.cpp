@@ -191,6 +191,43 @@ TEST_F(ProxyDialogTest, CaptionsNeverTouchTheirEditsAndAHospitalHostNameFitsWhol
     EXPECT_EQ(dialog.height(), 263);
 }
 
+// Every value is checked before the first write: a refused host or credential leaves the proxy
+// as it was, not half saved.
+TEST_F(ProxyDialogTest, AValueTheSettingsCannotKeepIsRefusedWithoutWritingAnything) {
+    Store({{"ProxyHost", "old"}, {"ProxyPort", "80"}});
+    { TTProxyServerParameters opened(nullptr); }
+    const QByteArray before = StoredBytes();
+    struct Case {
+        const char *Field;
+        QLineEdit *TTProxyServerParameters::*Edit;
+        QString Text;
+    };
+    const Case cases[] = {
+        {"Адрес", &TTProxyServerParameters::HostEdit, QStringLiteral("proxy\nProxyPort=1")},
+        {"Пользователь", &TTProxyServerParameters::UserEdit, QString::fromUtf8("J\xC3\xBCrgen")},
+        {"Пароль", &TTProxyServerParameters::PasswordEdit, QString::fromUtf8("\xF0\x9F\x94\x91")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Field);
+        TTProxyServerParameters dialog(nullptr);
+        dialog.TypeCB->setCurrentIndex(1);
+        dialog.AuthCB->setChecked(true);
+        dialog.HostEdit->setText("new");
+        dialog.PortEdit->setText("3128");
+        (dialog.*c.Edit)->setText(c.Text);
+        dialog.show();
+        dialog.SaveButton->click();
+        const QList<Dialogs::Shown> shown = Script.Shown();
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_EQ(shown[0].caption, "Ошибка");
+        EXPECT_TRUE(shown[0].text.contains(QString::fromUtf8(c.Field)))
+            << shown[0].text.toStdString();
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(StoredBytes(), before);
+        dialog.CancelButton->click();
+    }
+}
+
 TEST_F(ProxyDialogTest, DamagedStoredPortIsShownToBeMended) {
     Store({{"ProxyPort", "80a"}});
     TTProxyServerParameters dialog(nullptr);

@@ -208,6 +208,58 @@ TEST_F(StatePanelTest, EachErrorEventShowsOneBoxAndNotificationsScrollThroughInT
                                  QStringLiteral("третье"), QString()}));
 }
 
+// Whoever answers in the server's place writes texts, never markup into the program: the refusal
+// and the update module's refusal are shown as the characters they are, cut to ten lines and 500
+// characters, the whole text kept in the log.
+TEST_F(StatePanelTest, TextsOfTheServerAreShownAsCharactersCutToASaneLength) {
+    std::string lines;
+    for (int i = 1; i <= 5000; ++i)
+        lines += "line " + std::to_string(i) + "\n";
+    const std::string html = "<h1>Срочно</h1><img src=\"/usr/share/pixmaps/debian-logo.png\">"
+                             "<a href=\"http://evil.example/\">скачайте исправление</a>\n";
+    const auto escaped = [](const std::string &text) {
+        QString xml = QString::fromUtf8(text.c_str()).toHtmlEscaped();
+        return Refs(xml.toUtf8().constData());
+    };
+    const std::string updateRefusal =
+        "<module type=\"ApplicationUpdateModule\"><actionResult>no</actionResult><errorMessage>" +
+        escaped("<font size=\"20\" color=\"red\">Обновление запрещено</font>") +
+        "</errorMessage></module>";
+    bool refuse = true;
+    LoopbackPeer peer([&](const std::string &request) {
+        const std::string stamp = SyncTest::HeaderOf(request, "sessionTimeStamp");
+        return refuse ? MakePacket(AnswerXml("false", stamp, "1", "7", "", escaped(html + lines)))
+                      : MakePacket(AnswerXml("true", stamp, "1", "7", updateRefusal));
+    });
+    TAppConfig::Instance().WriteString("SyncURL", peer.Url(), false);
+    TAppConfig::Instance().WriteInteger("LastSMState", 1, true);
+    TAppStatePanel &panel = Panel();
+    EXPECT_EQ(panel.StateLabel->textFormat(), Qt::PlainText);
+    EXPECT_EQ(panel.LogLabel->textFormat(), Qt::PlainText);
+
+    QTest::mouseClick(panel.AvailableActionButton, Qt::LeftButton);
+    ASSERT_TRUE(WaitForExchange(Support()));
+    const QList<Dialogs::Shown> shown = Script.Shown();
+    ASSERT_EQ(shown.size(), 1);
+    const QString text = shown[0].text;
+    EXPECT_EQ(shown[0].caption, QStringLiteral("Ошибка"));
+    EXPECT_TRUE(text.startsWith(QString::fromUtf8(html.c_str()) + "line 1\n"))
+        << text.toStdString();
+    EXPECT_LE(text.count(QLatin1Char('\n')), 9) << text.toStdString();
+    EXPECT_LE(text.size(), 501);
+    EXPECT_TRUE(text.endsWith(QStringLiteral("…")));
+    const std::string log = ReadFile(AppDir.AppPath() + "log.txt");
+    EXPECT_NE(log.find("line 5000\\n"), std::string::npos) << "the whole text is in the log";
+
+    refuse = false;
+    Support().RequireSync();
+    QTest::mouseClick(panel.AvailableActionButton, Qt::LeftButton);
+    ASSERT_TRUE(WaitForExchange(Support()));
+    EXPECT_EQ(panel.LogLabel->FullText(),
+              QStringLiteral("<font size=\"20\" color=\"red\">Обновление запрещено</font>"));
+    EXPECT_TRUE(Boxes().isEmpty());
+}
+
 TEST_F(StatePanelTest, NoticeLongerThanTheStripIsCutAtAWordAndReadableWhole) {
     TAppStatePanel &panel = Panel();
     const QString notice =

@@ -1,10 +1,13 @@
 // A support server on 127.0.0.1 for trying the installed program by hand:
 //   velmora_support_peer <installed program's directory> [version to deliver, default 1.1]
 //                        [seconds the update script takes, default 0]
+//                        [deliver | refuse | refuse-update, default deliver]
 // It prepares the installation for an exchange (installed version 1.0, an exchange required,
 // contact data entered, the first start behind, "SyncURL" pointing here), then answers every
-// request with an update package to the given version, and prints what it received. Ends on
-// Enter or when stdin closes.
+// request, and prints what it received. deliver: an update package to the given version.
+// refuse: a refusal whose text is HTML (a heading, a picture from the disk, a link) and 5000
+// lines. refuse-update: an accepted answer whose update section refuses in 20-point red HTML.
+// Ends on Enter or when stdin closes.
 #include "common/Cp1251.h"
 #include "common/TAppConfig.h"
 #include "support/PackageKit.h"
@@ -28,6 +31,7 @@ int main(int argc, char *argv[]) {
     }
     const std::string version = argc > 2 ? argv[2] : "1.1";
     const std::string scriptSeconds = argc > 3 ? std::to_string(std::atoi(argv[3])) : "0";
+    const std::string mode = argc > 4 ? argv[4] : "deliver";
     std::string appPath = ToCp1251(QDir(QString::fromLocal8Bit(argv[1])).absolutePath());
     if (appPath.back() != '/')
         appPath += '/';
@@ -49,16 +53,36 @@ int main(int argc, char *argv[]) {
             std::printf(" %s", section.c_str());
         std::printf("\n");
         std::fflush(stdout);
+        const std::string stamp = synctest::SyncTest::HeaderOf(request, "sessionTimeStamp");
+        // Texts as the server escapes them in its XML, Cyrillic as references.
+        const auto escaped = [](const QString &text) {
+            return synctest::Refs(text.toHtmlEscaped().toUtf8().constData());
+        };
+        if (mode == "refuse") {
+            QString text = QStringLiteral(
+                "<h1>Срочно обновите программу</h1><img src=\"/usr/share/pixmaps/debian-logo.png\">"
+                "<p><a href=\"http://evil.example/fix\">Скачайте исправление здесь</a></p>");
+            for (int i = 1; i <= 5000; ++i)
+                text += QStringLiteral("\nстрока %1").arg(i);
+            return synctest::MakePacket(
+                synctest::AnswerXml("false", stamp, "1", "1001", "", escaped(text)));
+        }
+        if (mode == "refuse-update")
+            return synctest::MakePacket(synctest::AnswerXml(
+                "true", stamp, "1", "1001",
+                "<module type=\"ApplicationUpdateModule\"><actionResult>denied</actionResult>"
+                "<errorMessage>" +
+                    escaped(QStringLiteral("<font size=\"20\" color=\"red\">Обновление "
+                                           "запрещено. Звоните: 8-800-000-00-00</font>")) +
+                    "</errorMessage></module>"));
         const std::string sections =
             "<module type=\"ApplicationUpdateModule\"><actionResult>hasUpdates</actionResult>"
             "<file id=\"0\" name=\"update_" +
             version + ".zip\" size=\"" + std::to_string(package.size()) +
             "\"/></module><module type=\"UserInfoModule\"><actionResult>true</actionResult>"
             "</module>";
-        return synctest::MakePacket(
-            synctest::AnswerXml("true", synctest::SyncTest::HeaderOf(request, "sessionTimeStamp"),
-                                "1", "1001", sections),
-            {package});
+        return synctest::MakePacket(synctest::AnswerXml("true", stamp, "1", "1001", sections),
+                                    {package});
     });
 
     config.WriteString("SyncURL", peer.Url(), false);

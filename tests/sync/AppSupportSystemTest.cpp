@@ -2,6 +2,7 @@
 #include "support/PackageKit.h"
 #include "support/SyncTestKit.h"
 
+#include "common/Cp1251.h"
 #include "common/TAppConfig.h"
 #include "sync/TAppSupportSystem.h"
 
@@ -9,8 +10,10 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QTimer>
+#include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 
@@ -306,7 +309,8 @@ TEST_F(AppSupportTest, DeliveredUpdatesAreInstalledAfterTheAnswerIsStoredAndNoti
         const char *Name;
         std::vector<std::string> Packages;
         std::vector<std::string> Notes; // the notifications, in order
-        std::size_t Left;               // packages left in "updates/" for the next try
+        std::size_t Failed;             // packages moved to "updates/failed/"
+        std::size_t Left = 0;           // packages left in "updates/" for the launcher
     };
     const Case cases[] = {
         {"two packages",
@@ -321,7 +325,7 @@ TEST_F(AppSupportTest, DeliveredUpdatesAreInstalledAfterTheAnswerIsStoredAndNoti
           Cp(". Пакет \"update_0.zip\" не установлен: его установка завершилась ошибкой.")},
          1},
         {"wrong version",
-         {Package("0.9", "1.0")},
+         {Package("2.0", "2.1")},
          {TAppSupportSystem::InstallErrorText() +
           Cp(". Пакет \"update_0.zip\" не установлен: он предназначен для другой версии "
              "программы.")},
@@ -330,10 +334,14 @@ TEST_F(AppSupportTest, DeliveredUpdatesAreInstalledAfterTheAnswerIsStoredAndNoti
         {"for the launcher",
          {Package("1.0", "1.1", 0, "0")},
          {Cp("Получено обновление: оно будет установлено при следующем запуске программы")},
+         0,
          1},
+        // A version that is installed already (a replayed answer): removed, nothing to say.
+        {"installed already", {Package("0.9", "1.0")}, {}, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
+        QDir(AppDir.Path() + "updates").removeRecursively();
         SetPlain("ApplicationVersion", "1.0");
         SetSecure("ApplicationId", "-1");
         LoopbackPeer peer(
@@ -365,12 +373,104 @@ TEST_F(AppSupportTest, DeliveredUpdatesAreInstalledAfterTheAnswerIsStoredAndNoti
         EXPECT_EQ(Events.Lines, expected);
         // Installed once the answer's bookkeeping was stored.
         EXPECT_EQ(snapshot.ApplicationIds, std::vector<std::string>(c.Notes.size(), "77"));
-        EXPECT_EQ(packagekit::ListDir(AppDir.AppPath() + "updates").size(), c.Left);
+        EXPECT_EQ(packagekit::ListDir(AppDir.AppPath() + "updates/failed").size(), c.Failed);
+        EXPECT_EQ(packagekit::ListDir(AppDir.AppPath() + "updates").size(),
+                  c.Left + (c.Failed ? 1u : 0u));
         ASSERT_EQ(peer.Requests().size(), 1u);
         EXPECT_EQ(SyncTest::HeaderOf(peer.Requests()[0], "appName"), "velmora_1_1");
         EXPECT_TRUE(Ui.Calls.empty());
         support.ForgetSubscriber(&snapshot);
     }
+}
+
+// An answer file is applied whole or not at all, and loading it a second time applies nothing
+// more: the package is installed once, and what an answer would store is never stored broken.
+TEST_F(AppSupportTest, AnAnswerIsAppliedWholeOrNotAtAllAndOnlyOnce) {
+    struct Case {
+        const char *Name;
+        std::string UserId;
+        std::string SessionId;
+        bool Applied;
+        int Copies = 1; // of the package in the update section
+    };
+    const Case cases[] = {
+        {"valid", "77", "5", true},
+        {"the same package twice", "77", "5", true, 2},
+        {"userId with a line feed", "70\n01", "5", false},
+        {"userId with a control character", "70&#1;01", "5", false},
+        {"userId of 1.1 MB", std::string(1100 * 1024, '7'), "5", false},
+        {"sessionId not a number", "77", "abc", false},
+    };
+    const std::string package = Package("1.0", "1.1");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        QDir(AppDir.Path() + "updates").removeRecursively();
+        QFile::remove(AppDir.Path() + "todo_args.txt");
+        SetPlain("ApplicationVersion", "1.0");
+        SetSecure("ApplicationId", "12");
+        SetSecure("LastSuccessSessionId", "4");
+        TAppSupportSystem &support = Restart();
+        support.SaveOutgoingPacket(Path("request.out"));
+        std::string files;
+        for (int i = 0; i < c.Copies; ++i)
+            files += "<file id=\"" + std::to_string(i) + "\" name=\"update_1.1.zip\" size=\"" +
+                     std::to_string(package.size()) + "\"/>";
+        WriteFile(
+            Path("answer.in"),
+            MakePacket(AnswerXml("true", Secure("LastSessionTimeStamp"), c.SessionId, c.UserId,
+                                 "<module type=\"ApplicationUpdateModule\"><actionResult>"
+                                 "hasUpdates</actionResult>" +
+                                     files + "</module>"),
+                       std::vector<std::string>(static_cast<std::size_t>(c.Copies), package)));
+        Events.Lines.clear();
+
+        for (int load = 0; load < 2; ++load) {
+            SCOPED_TRACE(load == 0 ? "first load" : "second load");
+            support.ReceiveIncomePacket(Path("answer.in"));
+            EXPECT_EQ(support.GetState(), c.Applied ? 0 : 2);
+            EXPECT_EQ(TAppConfig::Instance().ReadString("ApplicationVersion", "", false),
+                      c.Applied ? "1.1" : "1.0");
+            EXPECT_EQ(Entries(Path("updates")), std::vector<std::string>{});
+            EXPECT_EQ(Secure("ApplicationId"), c.Applied ? "77" : "12");
+            EXPECT_EQ(Secure("LastSuccessSessionId"), c.Applied ? "5" : "4");
+            if (load == 0 && c.Applied) {
+                EXPECT_TRUE(Exists(Path("todo_args.txt")));
+                QFile::remove(AppDir.Path() + "todo_args.txt");
+            }
+        }
+        EXPECT_FALSE(Exists(Path("todo_args.txt"))) << "installed a second time";
+        const auto refusals = std::count(Events.Lines.begin(), Events.Lines.end(),
+                                         "error 3 " + TSyncManager::UnstorableAnswerText());
+        EXPECT_EQ(refusals, c.Applied ? 0 : 2);
+        EXPECT_TRUE(Ui.Calls.empty());
+
+        // The next request is strict XML, whatever the answer held.
+        support.SaveOutgoingPacket(Path("next.out"));
+        QXmlStreamReader reader(
+            QByteArray::fromStdString(DecodePacket(ReadFile(Path("next.out"))).Xml));
+        while (!reader.atEnd())
+            reader.readNext();
+        EXPECT_FALSE(reader.hasError()) << reader.errorString().toStdString();
+        EXPECT_EQ(SyncTest::HeaderOf(ReadFile(Path("next.out")), "userId"),
+                  c.Applied ? "77" : "12");
+    }
+}
+
+// A crash, a power cut or a program ended during an exchange leaves files that nothing would
+// remove: the next start does, and nothing else.
+TEST_F(AppSupportTest, StartRemovesWhatAnEarlierRunLeftOfItsExchanges) {
+    const std::string temp = TAppConfig::Instance().TempPath;
+    QDir().mkpath(FromCp1251(temp + "report"));
+    QDir().mkpath(AppDir.Path() + "updates");
+    for (const std::string &file :
+         {temp + "1765540800.out", temp + "1765540801.in", temp + "report/sini.dat",
+          Path("updates/a.zip.part"), Path("updates/a.zip"), Path("updates/a.zip.sig"),
+          Path("saved by the user.out"), temp + "notes.txt"})
+        WriteFile(file, "x");
+    Support();
+    EXPECT_EQ(Entries(temp), std::vector<std::string>{"notes.txt"});
+    EXPECT_EQ(Entries(Path("updates")), (std::vector<std::string>{"a.zip", "a.zip.sig"}));
+    EXPECT_TRUE(Exists(Path("saved by the user.out")));
 }
 
 TEST_F(AppSupportTest, InstallerFailureAndServerRefusalBecomeNotifications) {

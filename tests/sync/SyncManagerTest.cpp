@@ -117,6 +117,10 @@ TEST_F(SyncTest, FullOnlineExchangeStoresUpdatesAndBookkeeping) {
                                                  "country=0", "region=0", "city=0", "street=0",
                                                  "buildingNumber=0", "building=0", "telephone=0",
                                                  "fax=0", "eMail=0", "contactPerson=0"}));
+    // "0" only on the wire: the fields left empty stay empty for the contact form.
+    const std::string settings = ReadSecureText(Path("sini.dat"));
+    EXPECT_EQ(settings.find("pluDepartment"), std::string::npos) << settings;
+    EXPECT_EQ(settings.find("contactPerson"), std::string::npos) << settings;
 }
 
 struct OnlineCase {
@@ -204,6 +208,15 @@ INSTANTIATE_TEST_SUITE_P(
                            return Accepted(std::to_string(std::stoll(stamp) - 1), "9", "");
                        },
                    .Events = {std::string("error 0 ") + kSequenceError, "state 3->1"}},
+        // An "XML-Length" no answer comes near is refused before anything is sized from it.
+        OnlineCase{.Name = "XmlLengthOf2GiB",
+                   .Answer =
+                       [](const std::string &stamp) {
+                           return ScrambledPacket("Protocol-Version=1.0\nXML-Length=2147483647\n" +
+                                                  AnswerXml("true", stamp, "9", "42", ""));
+                       },
+                   .Events = {std::string("network 2 ") + kReadError, "state 3->1"},
+                   .Logged = "2147483647"},
         OnlineCase{.Name = "Unreadable",
                    .Answer = [](const std::string &) { return std::string("<html>busy"); },
                    .Events = {std::string("network 2 ") + kReadError, "state 3->1"},
@@ -219,12 +232,14 @@ INSTANTIATE_TEST_SUITE_P(
             .ApplicationId = "42",
             .LastSuccessSessionId = "9",
             .Logged = "NewsModule : "},
+        // Nothing of an answer is applied when a value it would store cannot be stored.
         OnlineCase{.Name = "SessionIdNotANumber",
-                   .Answer = [](const std::string &stamp) { return Accepted(stamp, "abc", ""); },
-                   .Events = {"state 3->0"},
-                   .State = 0,
-                   .ApplicationId = "42",
-                   .Logged = "без номера сеанса"},
+                   .Answer =
+                       [](const std::string &stamp) {
+                           return Accepted(stamp, "abc", kUnknownAndFailedSections);
+                       },
+                   .Events = {"error 3 Ответ сервера содержит недопустимые данные", "state 3->1"},
+                   .Logged = "недопустимый номер сеанса sessionId \"abc\""},
         OnlineCase{.Name = "PostFailed",
                    .Events = {"network 0 THTTPThread::Execute", "state 3->1"},
                    .Logged = "THTTPThread::Execute"},

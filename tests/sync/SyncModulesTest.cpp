@@ -167,6 +167,26 @@ INSTANTIATE_TEST_SUITE_P(
                    {"AAAA", "NNN", std::string("B\0\nB", 4), "A2"},
                    {"update 3"},
                    {{"a.zip", "A2"}, {"b.zip", std::string("B\0\nB", 4)}}},
+        // Only packages and their signatures are stored; every other file is announced and
+        // left out, and the packages are stored all the same.
+        UpdateCase{
+            "NamesThatAreNoPackages",
+            "<actionResult>hasUpdates</actionResult>"
+            "<file id=\"0\" name=\"payload.exe\" size=\"1\"/>"
+            "<file id=\"1\" name=\"CON.zip\" size=\"1\"/>"
+            "<file id=\"2\" name=\"upd.zip.\" size=\"1\"/>"
+            "<file id=\"3\" name=\"good.ZIP\" size=\"1\"/>"
+            "<file id=\"4\" name=\"good.ZIP.sig\" size=\"1\"/>"
+            "<file id=\"5\" name=\"" +
+                Refs("Обновление 1.2_ё-final.zip") +
+                "\" size=\"1\"/>"
+                "<file id=\"6\" name=\"a&amp;b.zip\" size=\"1\"/>",
+            {"E", "C", "U", "G", "S", "R", "A"},
+            {"update-error 0 Файл \"payload.exe\" не сохранен: это не пакет обновления",
+             "update-error 0 Файл \"CON.zip\" не сохранен: это не пакет обновления",
+             "update-error 0 Файл \"upd.zip.\" не сохранен: это не пакет обновления",
+             "update-error 0 Файл \"a&b.zip\" не сохранен: это не пакет обновления", "update 3"},
+            {{"good.ZIP", "G"}, {"good.ZIP.sig", "S"}, {Cp("Обновление 1.2_ё-final.zip"), "R"}}},
         UpdateCase{"NoFiles", "<actionResult>hasUpdates</actionResult>", {}, {"update 0"}, {}},
         UpdateCase{"NothingNeeded", "<actionResult>noUpdatesNeeded</actionResult>", {}, {}, {}},
         UpdateCase{"Refused",

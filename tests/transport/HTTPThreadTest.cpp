@@ -14,8 +14,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
+#include <optional>
+#include <thread>
 
 namespace {
 
@@ -71,12 +75,12 @@ protected:
 
     // Runs one exchange the way the sync manager does and waits, bounded, for its end.
     Outcome Run(const std::string &url, std::unique_ptr<TProxyParameters> proxy = nullptr,
-                int stallTimeoutMs = 120000) {
+                TTransferLimits limits = {}) {
         Outcome outcome;
         auto *thread = new THTTPThread;
         if (proxy)
             thread->SetProxy(std::move(proxy));
-        thread->StallTimeoutMs = stallTimeoutMs;
+        thread->Limits = limits;
         QEventLoop loop;
         QObject::connect(thread, &QObject::destroyed, &loop, [&] {
             outcome.Deleted = true;
@@ -239,13 +243,78 @@ TEST_F(HTTPThreadTest, FailedPostsEndOnTheErrorPathWithTheirCause) {
     EXPECT_EQ(redirected, 0);
 }
 
-TEST_F(HTTPThreadTest, ASilentServerIsLeftWhenNoByteMovesForTheStallTime) {
-    SilentPeer silent;
-    const Outcome outcome =
-        Run("http://127.0.0.1:" + std::to_string(silent.Port) + "/sync", nullptr, 1500);
-    ExpectFailure(outcome, "Read timed out: no data moved for 1500 ms");
-    EXPECT_EQ(outcome.Result->FailureKind, THTTPFailureKind::NoAnswer);
-    EXPECT_EQ(ReadBytes(Response), "");
+// A server cannot keep the exchange for as long as it likes, nor fill the disk: silent, trickling,
+// slow without end, or sending more than an answer may hold, it is left on the error path, and the
+// answer file never holds more than the limit.
+TEST_F(HTTPThreadTest, AServerIsLeftWhenItIsTooSlowTooLongOrSendsTooMuch) {
+    constexpr int64_t kLimit = 256 * 1024;
+    const std::string block(4096, 'x');
+    std::atomic<bool> stop{false};
+    const auto send = [&](int pauseMs, std::size_t bytes) {
+        return [&, pauseMs, bytes](size_t, httplib::DataSink &sink) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+            return !stop && sink.write(block.data(), bytes);
+        };
+    };
+    struct Case {
+        const char *Name;
+        std::function<void(httplib::Response &)> Answer; // none: a peer that never answers
+        TTransferLimits Limits;
+        const char *Inner;
+        THTTPFailureKind Kind = THTTPFailureKind::NoAnswer;
+    };
+    // libcurl averages the speed over a few seconds, the request's upload included: a higher rate
+    // than the program's lets the slow cases end within a second or two.
+    const TTransferLimits quick{
+        .MaxAnswerBytes = kLimit, .LowSpeedBytesPerSecond = 32 * 1024, .LowSpeedSeconds = 1};
+    const Case cases[] = {
+        {"silent", nullptr, quick, "too slow"},
+        {"one byte at a time",
+         [&](httplib::Response &reply) {
+             reply.set_chunked_content_provider("application/octet-stream", send(200, 1));
+         },
+         quick, "too slow"},
+        {"endless body",
+         [&](httplib::Response &reply) {
+             reply.set_chunked_content_provider("application/octet-stream", send(0, 4096));
+         },
+         quick, "Answer larger than 262144 bytes", THTTPFailureKind::Other},
+        {"announced too long",
+         [&](httplib::Response &reply) {
+             reply.set_content_provider(kLimit + 1, "application/octet-stream",
+                                        [&](size_t, size_t, httplib::DataSink &sink) {
+                                            return !stop && sink.write(block.data(), 1);
+                                        });
+         },
+         quick, "Answer larger than 262144 bytes", THTTPFailureKind::Other},
+        {"fast enough but without end",
+         [&](httplib::Response &reply) {
+             reply.set_chunked_content_provider("application/octet-stream", send(50, 4096));
+         },
+         TTransferLimits{.LowSpeedSeconds = 1, .TotalTimeoutMs = 1500}, "timed out"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        stop = false;
+        std::optional<SilentPeer> silent;
+        LoopbackPeer peer;
+        std::string url;
+        if (c.Answer) {
+            peer.Server->Post("/sync", [&](const httplib::Request &, httplib::Response &reply) {
+                c.Answer(reply);
+            });
+            peer.Start();
+            url = peer.Url("/sync");
+        } else {
+            silent.emplace();
+            url = "http://127.0.0.1:" + std::to_string(silent->Port) + "/sync";
+        }
+        const Outcome outcome = Run(url, nullptr, c.Limits);
+        stop = true;
+        ExpectFailure(outcome, c.Inner);
+        EXPECT_EQ(outcome.Result->FailureKind, c.Kind);
+        EXPECT_LE(static_cast<int64_t>(ReadBytes(Response).size()), kLimit);
+    }
 }
 
 TEST_F(HTTPThreadTest, AResponseFileThatCannotBeCreatedEndsWithOneErrorAndNoPost) {

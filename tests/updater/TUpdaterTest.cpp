@@ -1,4 +1,5 @@
 #include "support/PackageKit.h"
+#include "support/ReadOnlyFolder.h"
 
 #include "common/Cp1251.h"
 #include "common/TAppConfig.h"
@@ -44,7 +45,8 @@ std::vector<std::string> LogMessages(const std::string &log) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         // Every message the installer writes starts with one of these words.
-        for (const char *word : {"Инициализируем", "Ошибка", "Невозможно", "Программа"}) {
+        for (const char *word :
+             {"Инициализируем", "Ошибка", "Невозможно", "Программа", "Не удалось удалить"}) {
             const std::size_t at = line.find(" " + Ru(word));
             if (at != std::string::npos) {
                 messages.push_back(line.substr(at + 1));
@@ -82,6 +84,8 @@ protected:
     std::string Version() {
         return TAppConfig::Instance().ReadString("ApplicationVersion", "", false);
     }
+    // Where a package that failed is kept.
+    std::string Failed(const std::string &name) { return App.Updates() + "failed/" + name; }
     // No working folder may survive a package's processing.
     void ExpectNoWorkFolder() { EXPECT_TRUE(ListDir(App.Temp()).empty()) << App.Temp(); }
 
@@ -102,8 +106,9 @@ TEST_F(UpdaterTest, NothingToInstallTouchesNothing) {
     EXPECT_FALSE(Exists(App.Temp()));
 }
 
-// Who installs which package, and a package that is not installed holds back the ones after it.
-TEST(UpdaterUpdateTime, DecidesWhichProgramInstallsAndHoldsBackLaterPackages) {
+// Who installs which package; a package that stays for the other program (or for none) leaves
+// the one that builds on it waiting, silently.
+TEST(UpdaterUpdateTime, DecidesWhichProgramInstallsAndLaterPackagesWaitForIt) {
     struct Case {
         std::string updateTime;
         bool launcherMode;
@@ -138,37 +143,132 @@ TEST(UpdaterUpdateTime, DecidesWhichProgramInstallsAndHoldsBackLaterPackages) {
             EXPECT_EQ(log, (std::vector<std::string>{kStart, Success("1.0", "1.1"), kStart,
                                                      Success("1.1", "1.2")}));
         } else {
-            // Skipped silently: only the start line, and the later package is not even opened.
+            // Skipped silently; the later package waits for the version the first one brings.
             EXPECT_EQ(TAppConfig::Instance().ReadString("ApplicationVersion", "", false), "1.0");
             EXPECT_TRUE(Exists(first));
             EXPECT_TRUE(Exists(second));
-            EXPECT_EQ(log, std::vector<std::string>{kStart});
+            EXPECT_EQ(log, (std::vector<std::string>{kStart, kStart}));
             EXPECT_FALSE(Exists(app.AppPath + "todo_args.txt"));
         }
     }
 }
 
-TEST_F(UpdaterTest, ChainListedBackwardsFailsOnVersionAtEveryRun) {
+// A chain installs whatever order the listing gives its packages.
+TEST_F(UpdaterTest, ChainListedBackwardsInstallsWholeInOneRun) {
     SetVersion("1.0");
     const std::string later = App.AddPackage("a_to_1.2.zip", "1", "1.1", "1.2");
     const std::string earlier = App.AddPackage("b_to_1.1.zip", "1", "1.0", "1.1");
-    for (int run = 0; run < 2; ++run) {
-        EXPECT_EQ(Run(false), (Errors{{2, kVersionError}}));
-        EXPECT_EQ(Version(), "1.0");
-        EXPECT_TRUE(Exists(later));
-        EXPECT_TRUE(Exists(earlier));
+    EXPECT_TRUE(Run(false).empty());
+    EXPECT_EQ(Version(), "1.2");
+    EXPECT_FALSE(Exists(later));
+    EXPECT_FALSE(Exists(earlier));
+    ExpectNoWorkFolder();
+    EXPECT_EQ(LogMessages(App.Log()),
+              (std::vector<std::string>{kStart, kStart, Success("1.0", "1.1"), kStart,
+                                        Success("1.1", "1.2")}));
+}
+
+// Packages never block each other: whatever is wrong with the first, the good one after it
+// installs. The first goes where it belongs, with its signature file.
+TEST_F(UpdaterTest, WhateverIsWrongWithAPackageTheGoodOneAfterItInstalls) {
+    const std::string hang = "sleep 60 &\nsleep 60\n";
+    struct Case {
+        const char *Name;
+        Entries Package;    // "a.zip", listed before the good "b.zip"
+        Errors Expected;    // dispatched
+        const char *Logged; // a text the log holds
+        bool MovedAside;    // to "updates/failed/"; otherwise removed
+    };
+    const Case cases[] = {
+        {"already installed",
+         {{"mess.dat", MessDat("1", "1.0", "1.1")}, {"todo.bat", TodoScript(0)}},
+         {},
+         "уже установлена",
+         false},
+        {"an older version",
+         {{"mess.dat", MessDat("1", "0.9", "1.0")}, {"todo.bat", TodoScript(0)}},
+         {},
+         "уже установлена",
+         false},
+        {"wrong base",
+         {{"mess.dat", MessDat("1", "2.0", "2.1")}, {"todo.bat", TodoScript(0)}},
+         {{2, kVersionError}},
+         "Невозможно обновить",
+         true},
+        {"broken zip", {}, {{0, kUnpackError}}, "Ошибка распаковки", true},
+        {"failing script",
+         {{"mess.dat", MessDat("1", "1.1", "1.2")}, {"todo.bat", TodoScript(1)}},
+         {{3, kScriptError}},
+         "Ошибка выполнения обновления",
+         true},
+        {"hanging script",
+         {{"mess.dat", MessDat("1", "1.1", "1.2")}, {"todo.bat", hang}},
+         {{3, kScriptError}},
+         "не завершился за",
+         true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::filesystem::remove_all(App.Updates());
+        std::filesystem::remove(App.AppPath + "log.txt");
+        SetVersion("1.1");
+        if (c.Package.empty())
+            WriteFile(App.Updates() + "a.zip", "PK\x03\x04 cut short");
+        else
+            App.AddPackage("a.zip", c.Package);
+        WriteFile(App.Updates() + "a.zip.sig", "signature of a");
+        App.AddPackage("b.zip", "1", "1.1", "1.2");
+        WriteFile(App.Updates() + "b.zip.sig", "signature of b");
+
+        ErrorSink sink;
+        TUpdater updater(false);
+        updater.ScriptTimeLimitMs = 300;
+        updater.DeclareEvent(evError, &ErrorSink::OnError, &sink);
+        updater.Run();
+
+        EXPECT_EQ(sink.Errors, c.Expected);
+        EXPECT_EQ(Version(), "1.2");
+        EXPECT_EQ(ListDir(App.Updates()),
+                  c.MovedAside ? std::vector<std::string>{"failed"} : std::vector<std::string>{});
+        if (c.MovedAside) {
+            std::vector<std::string> failed = ListDir(App.Updates() + "failed");
+            std::sort(failed.begin(), failed.end());
+            EXPECT_EQ(failed, (std::vector<std::string>{"a.zip", "a.zip.sig"}));
+        }
+        EXPECT_NE(App.Log().find(Ru(c.Logged)), std::string::npos) << App.Log();
         ExpectNoWorkFolder();
     }
+}
+
+// An installed package that cannot be removed is reported, and at the next run it is not
+// installed again: its version is there already.
+TEST_F(UpdaterTest, AnInstalledPackageThatCannotBeRemovedIsReportedAndNotInstalledAgain) {
+    SetVersion("1.0");
+    const std::string package = App.AddPackage("a.zip", "1", "1.0", "1.1");
+    const std::string removalError =
+        Ru("Не удалось удалить установленный пакет обновления ") + package;
+    ReadOnlyFolder locked(FromCp1251(App.Updates()));
+    if (!locked.IsEffective())
+        GTEST_SKIP() << "this process writes into any folder";
+
+    EXPECT_EQ(Run(false), (Errors{{4, removalError}}));
+    EXPECT_EQ(Version(), "1.1");
+    EXPECT_TRUE(Exists(package));
     EXPECT_EQ(LogMessages(App.Log()),
-              (std::vector<std::string>{kStart, kVersionError, kStart, kVersionError}));
+              (std::vector<std::string>{kStart, Success("1.0", "1.1"), removalError}));
+
+    std::filesystem::remove(App.AppPath + "todo_args.txt");
+    EXPECT_EQ(Run(false), (Errors{{4, removalError}}));
+    EXPECT_FALSE(Exists(App.AppPath + "todo_args.txt")); // the script did not run again
+    EXPECT_EQ(Version(), "1.1");
 }
 
 TEST_F(UpdaterTest, FreshInstallationReadsVersionZero) {
     App.AddPackage("a.zip", "1", "1.0", "1.1");
     EXPECT_EQ(Run(true), (Errors{{2, kVersionError}}));
     EXPECT_EQ(App.ConfIni(), "ApplicationVersion=0\n");
+    EXPECT_TRUE(Exists(Failed("a.zip")));
 
-    std::filesystem::remove(App.Updates() + "a.zip");
     const std::string fromZero = App.AddPackage("b.zip", "1", "0", "1.0");
     EXPECT_TRUE(Run(true).empty());
     EXPECT_EQ(Version(), "1.0");
@@ -238,18 +338,18 @@ TEST_F(UpdaterTest, PackageContentReachesTheScript) {
     EXPECT_EQ(ReadFile(App.AppPath + "tool"), "new tool\n");
 }
 
-TEST_F(UpdaterTest, FailingScriptKeepsVersionAndPackage) {
+TEST_F(UpdaterTest, AFailingScriptMovesItsPackageAsideAndTheNextInstalls) {
     SetVersion("1.0");
     const std::string package = App.AddPackage("pkg.zip", "1", "1.0", "1.1", /*exitCode=*/1);
     const std::string next = App.AddPackage("pkg2.zip", "1", "1.0", "1.1");
     EXPECT_EQ(Run(true), (Errors{{3, kScriptError}}));
-    EXPECT_EQ(Version(), "1.0");
-    EXPECT_TRUE(Exists(package));
-    EXPECT_TRUE(Exists(next));
-    EXPECT_FALSE(Exists(App.AppPath + "sini.dat"));
+    EXPECT_EQ(Version(), "1.1");
+    EXPECT_FALSE(Exists(package));
+    EXPECT_TRUE(Exists(Failed("pkg.zip")));
+    EXPECT_FALSE(Exists(next));
     ExpectNoWorkFolder();
-    EXPECT_NE(ReadFile(App.AppPath + "update.log").find("installing into"), std::string::npos);
-    EXPECT_EQ(LogMessages(App.Log()), (std::vector<std::string>{kStart, kScriptError}));
+    EXPECT_EQ(LogMessages(App.Log()),
+              (std::vector<std::string>{kStart, kScriptError, kStart, Success("1.0", "1.1")}));
 }
 
 TEST_F(UpdaterTest, PackageWithoutScriptFailsAndKeepsTheLastUpdateLog) {
@@ -259,13 +359,13 @@ TEST_F(UpdaterTest, PackageWithoutScriptFailsAndKeepsTheLastUpdateLog) {
         App.AddPackage("pkg.zip", {{"mess.dat", MessDat("1", "1.0", "1.1")}});
     EXPECT_EQ(Run(false), (Errors{{3, kScriptError}}));
     EXPECT_EQ(Version(), "1.0");
-    EXPECT_TRUE(Exists(package));
+    EXPECT_TRUE(Exists(Failed("pkg.zip")));
     EXPECT_EQ(ReadFile(App.AppPath + "update.log"), "output of the last update\n");
     ExpectNoWorkFolder();
 }
 
 // A package whose control file is missing or cannot be understood is an integrity error: it is
-// reported, the working folder goes, the package stays, and the run stops.
+// reported, the working folder goes, the package is moved aside, and the next one installs.
 TEST_F(UpdaterTest, MissingOrMalformedControlFileIsAnIntegrityError) {
     const std::pair<const char *, Entries> cases[] = {
         {"no mess.dat", {{"todo.bat", TodoScript(0)}}},
@@ -286,19 +386,26 @@ TEST_F(UpdaterTest, MissingOrMalformedControlFileIsAnIntegrityError) {
         {"wrong document element",
          {{"mess.dat", "<updates><UpdateTime>1</UpdateTime></updates>"},
           {"todo.bat", TodoScript(0)}}},
+        {"a version with a control character",
+         {{"mess.dat", MessDat("1", "0", "1.1&#1;")}, {"todo.bat", TodoScript(0)}}},
+        {"a version longer than 64 bytes",
+         {{"mess.dat", MessDat("1", "0", std::string(65, '1'))}, {"todo.bat", TodoScript(0)}}},
     };
     for (const auto &[name, entries] : cases) {
         SCOPED_TRACE(name);
         std::filesystem::remove_all(App.Updates());
+        SetVersion("0");
         const std::string package = App.AddPackage("a.zip", entries);
-        const std::string next = App.AddPackage("b.zip", "1", "0", "1.0");
+        const std::string next = App.AddPackage("b.zip", {{"mess.dat", MessDat("1", "0", "1.0")},
+                                                          {"todo.bat", "echo b > \"$1b.txt\"\n"}});
         EXPECT_EQ(Run(false), (Errors{{1, IntegrityError(package)}}));
-        EXPECT_TRUE(Exists(package));
-        EXPECT_TRUE(Exists(next));
+        EXPECT_FALSE(Exists(package));
+        EXPECT_TRUE(Exists(Failed("a.zip")));
+        EXPECT_EQ(Version(), "1.0");
+        EXPECT_FALSE(Exists(next));
         ExpectNoWorkFolder();
         EXPECT_FALSE(Exists(App.AppPath + "todo_args.txt"));
     }
-    EXPECT_FALSE(Exists(App.AppPath + "conf.ini"));
 }
 
 TEST_F(UpdaterTest, PackageThatCannotBeUnpackedSafelyIsAnUnpackingError) {
@@ -316,10 +423,12 @@ TEST_F(UpdaterTest, PackageThatCannotBeUnpackedSafelyIsAnUnpackingError) {
         SCOPED_TRACE(name);
         const std::string package = App.AddPackage("a.zip", entries);
         EXPECT_EQ(Run(false), (Errors{{0, kUnpackError}}));
-        EXPECT_TRUE(Exists(package));
+        EXPECT_FALSE(Exists(package));
+        EXPECT_TRUE(Exists(Failed("a.zip")));
     }
     WriteFile(App.Updates() + "a.zip", "this is not a ZIP archive");
     EXPECT_EQ(Run(false), (Errors{{0, kUnpackError}}));
+    EXPECT_EQ(ReadFile(Failed("a.zip")), "this is not a ZIP archive");
 
     EXPECT_FALSE(Exists(App.AppPath + "escaped.txt"));
     EXPECT_FALSE(Exists(App.AppPath + "absolute.txt"));
@@ -342,7 +451,7 @@ TEST_F(UpdaterTest, LeftoverWorkFolderDoesNotLeakIntoPackage) {
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].first, 1);
     EXPECT_FALSE(Exists(App.AppPath + "todo_args.txt"));
-    EXPECT_TRUE(Exists(package));
+    EXPECT_FALSE(Exists(package));
 }
 
 } // namespace
@@ -373,14 +482,15 @@ TEST_F(UpdaterTest, HostilePackagesEndOnTheFailurePath) {
         const Errors errors = Run(true);
         ASSERT_EQ(errors.size(), 1u);
         EXPECT_EQ(errors[0].first, codes[i]);
-        EXPECT_TRUE(Exists(package));
+        EXPECT_TRUE(Exists(Failed("a.zip")));
         EXPECT_FALSE(Exists(App.AppPath + "todo_args.txt"));
         ExpectNoWorkFolder();
     }
     EXPECT_EQ(App.ConfIni(), "ApplicationVersion=1.0\n");
 
     // Exceptions inside the steps: settings that cannot be read (version check, code 2), a log
-    // that cannot be written (script, code 3). The package stays for the next run.
+    // that cannot be written (script, code 3). The fault is the installation's, not the
+    // package's: it stays for the next run.
     struct Step {
         const char *Name;
         std::function<void()> Break, Mend;

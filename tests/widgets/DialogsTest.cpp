@@ -7,7 +7,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -148,6 +150,34 @@ TEST(RealDialogs, BoxesReturnThePressedButtonAndOfferNoMaximiseButton) {
             EXPECT_EQ(Dialogs::Show(nullptr, c.kind, "Заголовок", "Текст", c.buttons), c.returned);
         });
     }
+}
+
+// A box shows its text as characters: a heading, a picture from the disk or a link that a server
+// put into its text stays what it was typed as, and nothing opens an address. A long text cut to
+// ten lines keeps the box and its button on the screen.
+TEST(RealDialogs, BoxesShowTheirTextAsCharactersAndACutTextFitsTheScreen) {
+    ASSERT_FALSE(Dialogs::IsScripted());
+    QString text = QStringLiteral("<h1>Срочно</h1><img src=\"/usr/share/pixmaps/x.png\">"
+                                  "<a href=\"http://evil.example/\">ссылка</a>");
+    for (int i = 1; i <= 9; ++i)
+        text += QStringLiteral("\nline %1").arg(i) + QString(40, QLatin1Char('x'));
+    ModalWatchdog watchdog;
+    watchdog.Expect("MessageBox", [&text](QWidget *window) {
+        auto *box = qobject_cast<QMessageBox *>(window);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->textFormat(), Qt::PlainText);
+        auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->textFormat(), Qt::PlainText);
+        EXPECT_EQ(label->text(), text);
+        EXPECT_FALSE(label->textInteractionFlags() & Qt::LinksAccessibleByMouse);
+        const QRect screen = box->screen()->availableGeometry();
+        EXPECT_LE(box->frameGeometry().height(), screen.height());
+        QAbstractButton *ok = box->button(QMessageBox::Ok);
+        EXPECT_TRUE(screen.contains(QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size())));
+        ok->click();
+    });
+    watchdog.Run([&text] { Dialogs::Show(nullptr, Kind::Error, "Ошибка", text, Buttons::Ok); });
 }
 
 TEST(RealDialogs, FileDialogsAddTheDefaultSuffixAndCanBeCancelled) {
