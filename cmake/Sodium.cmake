@@ -1,4 +1,4 @@
-# libsodium (Ed25519 signatures of update packages), found once for the whole build through
+# libsodium (signatures of update packages, staff passwords), found once for the whole build through
 # pkg-config. Use the imported target PkgConfig::SODIUM.
 if(NOT TARGET PkgConfig::SODIUM)
     find_package(PkgConfig REQUIRED)

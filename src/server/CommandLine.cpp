@@ -1,5 +1,6 @@
 #include "server/CommandLine.h"
 
+#include "server/PasswordInput.h"
 #include "server/ServeCommand.h"
 #include "server/ServerConfig.h"
 #include "server/ServerError.h"
@@ -37,7 +38,10 @@ constexpr char kUsage[] =
     "  installations                list the installations\n"
     "  installation ID              contact data, sessions and error reports of one\n"
     "  request-reports ID on|off    ask an installation for error reports, or stop asking\n"
-    "  export-contacts FILE.csv     the latest contact data of every installation as CSV\n";
+    "  export-contacts FILE.csv     the latest contact data of every installation as CSV\n"
+    "  add-staff NAME               create a staff account for the web pages /staff/, or give\n"
+    "                               it a new password (asked on the terminal, or one line of\n"
+    "                               standard input)\n";
 
 // "--name VALUE" or "--name=VALUE" at args[i]; advances i past it.
 std::optional<QString> OptionValue(const QStringList &args, int &i, const QString &name,
@@ -84,6 +88,11 @@ private:
 } // namespace
 
 int RunCommandLine(const QStringList &arguments, std::ostream &out, std::ostream &err) {
+    return RunCommandLine(arguments, out, err, std::cin);
+}
+
+int RunCommandLine(const QStringList &arguments, std::ostream &out, std::ostream &err,
+                   std::istream &in) {
     ConfigOverrides overrides;
     int i = 1;
     while (i < arguments.size() && arguments[i].startsWith(QLatin1String("--"))) {
@@ -142,11 +151,14 @@ int RunCommandLine(const QStringList &arguments, std::ostream &out, std::ostream
             {"installation", &StaffCommands::Installation},
             {"request-reports", &StaffCommands::RequestReports},
             {"export-contacts", &StaffCommands::ExportContacts},
+            {"add-staff", &StaffCommands::AddStaff},
         };
         for (const auto &[name, run] : commands) {
             if (command == QLatin1String(name)) {
                 const ServerConfig config = LoadConfig(overrides);
-                StaffCommands staff(config, out, err);
+                // Only the process's own standard input can be a terminal.
+                StaffCommands staff(config, out, err, in,
+                                    &in == &std::cin && StandardInputIsTerminal());
                 // A staff command says what it did on its own; the log's information lines
                 // (migrations, "package published") would only repeat it on the terminal.
                 QuietInformation quiet;

@@ -13,22 +13,32 @@ constexpr int kContactFieldCount = 12;
 struct ContactField {
     const char *column;
     const char *heading;
+    // The heading of the staff's web pages (UTF-8).
+    const char *label;
 };
 
 inline constexpr std::array<ContactField, kContactFieldCount> kContactFields = {{
-    {"lpu_name", "organisation"},
-    {"department", "department"},
-    {"country", "country"},
-    {"region", "region"},
-    {"city", "city"},
-    {"street", "street"},
-    {"building_number", "building number"},
-    {"building", "building"},
-    {"telephone", "telephone"},
-    {"fax", "fax"},
-    {"email", "e-mail"},
-    {"contact_person", "contact person"},
+    {"lpu_name", "organisation", "Организация"},
+    {"department", "department", "Отделение"},
+    {"country", "country", "Страна"},
+    {"region", "region", "Регион"},
+    {"city", "city", "Город"},
+    {"street", "street", "Улица"},
+    {"building_number", "building number", "Дом"},
+    {"building", "building", "Корпус"},
+    {"telephone", "telephone", "Телефон"},
+    {"fax", "fax", "Факс"},
+    {"email", "e-mail", "Электронная почта"},
+    {"contact_person", "contact person", "Контактное лицо"},
 }};
+
+// Places of the fields the lists show.
+enum ContactIndex {
+    kOrganisation = 0,
+    kDepartment = 1,
+    kCity = 4,
+    kContactPerson = 11,
+};
 
 using ContactValues = std::array<QString, kContactFieldCount>;
 

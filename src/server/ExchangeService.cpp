@@ -91,7 +91,8 @@ public:
     ExchangeOutput Run();
 
 private:
-    ExchangeOutput Refuse(const QString &message, const QString &why);
+    ExchangeOutput Refuse(ExchangeOutput::Refusal reason, const QString &message,
+                          const QString &why);
     ExchangeOutput Accept();
     void ReadSections(TSyncRequest &request);
     void StageReport(TSyncRequest &request, const pugi::xml_node &section);
@@ -109,28 +110,29 @@ private:
 
 ExchangeOutput Exchange::Run() {
     if (input_.tooLarge)
-        return Refuse(QString::fromUtf8(kTooLarge).arg(context_.Config().maxRequestBytes >> 20),
+        return Refuse(ExchangeOutput::Refusal::TooLarge,
+                      QString::fromUtf8(kTooLarge).arg(context_.Config().maxRequestBytes >> 20),
                       QStringLiteral("the request is larger than max_request_size"));
     if (input_.packetPath.isEmpty())
-        return Refuse(QString::fromUtf8(kUnreadable),
+        return Refuse(ExchangeOutput::Refusal::NotARequest, QString::fromUtf8(kUnreadable),
                       QStringLiteral("no request packet in the upload"));
 
     TSyncRequest request;
     try {
         request.ReadFormFile(Cp(input_.packetPath), TPacketText::Utf8);
     } catch (const std::exception &error) {
-        return Refuse(QString::fromUtf8(kUnreadable),
+        return Refuse(ExchangeOutput::Refusal::NotARequest, QString::fromUtf8(kUnreadable),
                       QStringLiteral("unreadable packet: ") + Text(error.what()));
     }
     if (std::string(request.Document.document_element().name()) != sp::Root)
-        return Refuse(QString::fromUtf8(kUnreadable),
+        return Refuse(ExchangeOutput::Refusal::NotARequest, QString::fromUtf8(kUnreadable),
                       QStringLiteral("the packet holds no request document"));
     rawTimeStamp_ = request.GetSessionTimeStamp();
     haveTimeStamp_ = true;
 
     const QString appName = Text(request.GetAppName());
     if (!context_.Config().appNames.contains(appName))
-        return Refuse(QString::fromUtf8(kUnknownApp).arg(appName),
+        return Refuse(ExchangeOutput::Refusal::Refused, QString::fromUtf8(kUnknownApp).arg(appName),
                       QStringLiteral("unknown application '%1'").arg(appName));
 
     ExchangeRecord &record = plan_.record;
@@ -145,7 +147,8 @@ ExchangeOutput Exchange::Run() {
             if (ParseDecimal(userId, id) && id > 0)
                 state = context_.Exchanges().Installation(id);
             if (!state)
-                return Refuse(QString::fromUtf8(kUnknownUser).arg(Text(userId)),
+                return Refuse(ExchangeOutput::Refusal::Refused,
+                              QString::fromUtf8(kUnknownUser).arg(Text(userId)),
                               QStringLiteral("unknown installation '%1'").arg(Text(userId)));
             record.installationId = state->id;
             plan_.reportsRequested = state->reportsRequested;
@@ -164,7 +167,8 @@ ExchangeOutput Exchange::Run() {
         const QString what = dynamic_cast<const ServerError *>(&error)
                                  ? QString::fromStdString(error.what())
                                  : Text(error.what());
-        return Refuse(QString::fromUtf8(kServerFailure), QStringLiteral("server failure: ") + what);
+        return Refuse(ExchangeOutput::Refusal::ServerFailure, QString::fromUtf8(kServerFailure),
+                      QStringLiteral("server failure: ") + what);
     }
 }
 
@@ -373,7 +377,8 @@ void Exchange::DiscardStaged() {
     }
 }
 
-ExchangeOutput Exchange::Refuse(const QString &message, const QString &why) {
+ExchangeOutput Exchange::Refuse(ExchangeOutput::Refusal reason, const QString &message,
+                                const QString &why) {
     DiscardStaged();
     LogWarning(QStringLiteral("exchange from %1 (%2) refused: %3")
                    .arg(input_.clientAddress, input_.channel, why));
@@ -383,6 +388,8 @@ ExchangeOutput Exchange::Refuse(const QString &message, const QString &why) {
     if (haveTimeStamp_)
         answer.SetSessionTimeStamp(rawTimeStamp_);
     ExchangeOutput output;
+    output.refusal = reason;
+    output.refusalText = message;
     output.timeStamp = haveTimeStamp_ ? Text(rawTimeStamp_) : QString();
     output.answerPath = context_.Files().NewTempFile(QStringLiteral(".in"));
     try {

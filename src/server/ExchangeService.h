@@ -23,6 +23,10 @@ struct ExchangeOutput {
     QString answerPath;
     // Whether the exchange was accepted (actionResult "true") or refused with a Russian text.
     bool accepted = false;
+    // Why it was refused, and the Russian text the answer carries (the web form shows it).
+    enum class Refusal { None, TooLarge, NotARequest, Refused, ServerFailure };
+    Refusal refusal = Refusal::None;
+    QString refusalText;
     // The request's sessionTimeStamp (empty when it could not be read): the offline form names
     // its download after it.
     QString timeStamp;

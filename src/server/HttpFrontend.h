@@ -14,10 +14,12 @@ namespace velmora::server {
 
 class ExchangeService;
 class GracefulServer;
+class OfflineForm;
 class ServerContext;
+class StaffPages;
 
-// The HTTP side: the exchange at POST /sync; the web form (/form) and the staff pages
-// (/staff/...) register their routes on Http() beside it. Connections are served by a pool of
+// The HTTP side: the exchange at POST /sync, the web form (/form, OfflineForm) and the staff
+// pages (/staff/..., StaffPages) beside it. Connections are served by a pool of
 // threads, each with its own database connection; nothing of an exchange stays in memory
 // between requests.
 class HttpFrontend {
@@ -37,15 +39,23 @@ public:
 
     httplib::Server &Http();
 
-    // Streams a file as the response body and removes it once it has been sent (or the
-    // connection has gone).
-    static void SendFileAndRemove(httplib::Response &response, const QString &path,
-                                  const char *contentType);
+    // Ends the connection with this answer: for a request whose body was not read (or not
+    // whole), which the connection cannot carry past. The client reads the answer; what it still
+    // sends is dropped.
+    static void EndConnection(httplib::Response &response);
+
+    // Streams a file as the response body, never holding it whole; a temporary file is removed
+    // once it has been sent (or the connection has gone). ServerError when it cannot be read.
+    enum class AfterSending { Keep, Remove };
+    static void SendFile(httplib::Response &response, const QString &path, const char *contentType,
+                         AfterSending after);
 
 private:
     ServerContext &context_;
     ExchangeService &exchange_;
     std::unique_ptr<GracefulServer> http_;
+    std::unique_ptr<OfflineForm> form_;
+    std::unique_ptr<StaffPages> staff_;
     std::atomic<bool> stopping_{false};
 };
 

@@ -90,6 +90,36 @@ const std::vector<Migration> &Migrations() {
              Sql("CREATE INDEX reports_by_installation ON reports(installation_id, id)"),
          }},
         {2,
+         "staff accounts, their sessions and failed logins; when reports were asked for",
+         {
+             // Passwords as libsodium's self-describing Argon2id strings.
+             Sql("CREATE TABLE staff_accounts ("
+                 " id {autoid},"
+                 " name TEXT NOT NULL UNIQUE,"
+                 " password_hash TEXT NOT NULL,"
+                 " created_at BIGINT NOT NULL,"
+                 " password_changed_at BIGINT NOT NULL)"),
+             // A session is found by the SHA-256 of its cookie, so the table gives nobody a
+             // cookie that works.
+             Sql("CREATE TABLE staff_sessions ("
+                 " token_hash TEXT PRIMARY KEY,"
+                 " account_id INTEGER NOT NULL REFERENCES staff_accounts(id),"
+                 " csrf_token TEXT NOT NULL,"
+                 " client_address TEXT NOT NULL,"
+                 " created_at BIGINT NOT NULL,"
+                 " last_seen BIGINT NOT NULL)"),
+             Sql("CREATE INDEX staff_sessions_by_account ON staff_sessions(account_id)"),
+             // Login attempts since the last success, per client address.
+             Sql("CREATE TABLE login_attempts ("
+                 " client_address TEXT PRIMARY KEY,"
+                 " attempts INTEGER NOT NULL,"
+                 " last_attempt BIGINT NOT NULL,"
+                 " blocked_until BIGINT NOT NULL)"),
+             Sql("ALTER TABLE installations ADD COLUMN reports_requested_at BIGINT"),
+             // The dashboard counts exchanges per day.
+             Sql("CREATE INDEX sessions_by_time ON sessions(received_at)"),
+         }},
+        {3,
          "signatures of packages",
          {
              // The vendor's signature over the package's bytes, a file of the files folder like

@@ -57,7 +57,9 @@ int RunServe(const ServerConfig &config, std::ostream &out) {
         << "  signing:  " << SigningState(config).toStdString() << '\n'
         << "Put these two lines into a client's conf.ini:\n"
         << "SyncURL=" << shown.PublicSyncUrl().toStdString() << '\n'
-        << "WebFormURL=" << shown.PublicFormUrl().toStdString() << '\n';
+        << "WebFormURL=" << shown.PublicFormUrl().toStdString() << '\n'
+        << "Staff pages: " << shown.PublicStaffUrl().toStdString()
+        << " (accounts: velmora-server add-staff NAME)\n";
     out.flush();
     LogInfo(QStringLiteral("serving on %1:%2").arg(shown.listenHost).arg(shown.listenPort));
 

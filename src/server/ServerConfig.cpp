@@ -157,6 +157,13 @@ QString ServerConfig::PublicFormUrl() const {
                : formUrl;
 }
 
+QString ServerConfig::PublicStaffUrl() const {
+    const QString form = PublicFormUrl();
+    if (form.endsWith(QLatin1String("/form")))
+        return form.chopped(5) + QStringLiteral("/staff/");
+    return QStringLiteral("http://%1:%2/staff/").arg(HostForUrl(listenHost)).arg(listenPort);
+}
+
 int64_t ParseSize(const QString &text) {
     static const QRegularExpression pattern(
         QStringLiteral("^\\s*(\\d{1,15})\\s*(?:([KMG])(?:i?B)?|B)?\\s*$"),

@@ -48,6 +48,8 @@ struct ServerConfig {
     QString SigningKeyFile() const;
     QString PublicSyncUrl() const;
     QString PublicFormUrl() const;
+    // The staff pages beside the web form ("/staff/" in place of its "/form").
+    QString PublicStaffUrl() const;
     // The folder for the server's temporary files (uploads, answers, staged files): inside the
     // files folder, so that a finished file moves into place by a rename.
     QString TempFolder() const;

@@ -1,8 +1,10 @@
 #include "server/StaffCommands.h"
 
+#include "server/PasswordInput.h"
 #include "server/ServerContext.h"
 #include "server/ServerError.h"
 #include "server/SigningKey.h"
+#include "server/StaffAccounts.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -113,8 +115,9 @@ int WriteContactsCsv(StaffQueries &queries, const QString &path) {
     return int(installations.size());
 }
 
-StaffCommands::StaffCommands(const ServerConfig &config, std::ostream &out, std::ostream &err)
-    : config_(config), out_(out), err_(err) {}
+StaffCommands::StaffCommands(const ServerConfig &config, std::ostream &out, std::ostream &err,
+                             std::istream &in, bool terminal)
+    : config_(config), out_(out), err_(err), in_(in), terminal_(terminal) {}
 
 int StaffCommands::Usage(const char *synopsis) {
     err_ << "usage: velmora-server [options] " << synopsis << '\n';
@@ -291,6 +294,28 @@ int StaffCommands::ExportContacts(const QStringList &args) {
     Print(QStringLiteral("contact data of %1 installation(s) written to %2\n")
               .arg(count)
               .arg(args[0]));
+    return 0;
+}
+
+int StaffCommands::AddStaff(const QStringList &args) {
+    if (args.size() != 1)
+        return Usage("add-staff NAME");
+    const QString &name = args[0];
+    if (const std::optional<QString> problem = StaffAccounts::NameProblem(name))
+        throw ServerError(problem->toStdString());
+    // The database first: a wrong --database is said before anyone types a password.
+    ServerContext context(config_);
+    const std::optional<QString> password = ReadPassword(in_, err_, terminal_, name);
+    if (!password)
+        throw ServerError(terminal_ ? "no password given; nothing was changed"
+                                    : "no password on standard input; nothing was changed");
+    StaffAccounts accounts(context.Db());
+    if (accounts.SetPassword(name, *password))
+        Print(QStringLiteral("staff account %1 created; it logs in at %2\n")
+                  .arg(name, config_.PublicStaffUrl() + QStringLiteral("login")));
+    else
+        Print(QStringLiteral("staff account %1 has a new password; its sessions have ended\n")
+                  .arg(name));
     return 0;
 }
 

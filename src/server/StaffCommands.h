@@ -13,7 +13,9 @@ namespace velmora::server {
 // 2 used wrongly) after writing its result to out and its complaint to err.
 class StaffCommands {
 public:
-    StaffCommands(const ServerConfig &config, std::ostream &out, std::ostream &err);
+    // in gives add-staff its password: asked with echo off when terminal, else one line of it.
+    StaffCommands(const ServerConfig &config, std::ostream &out, std::ostream &err,
+                  std::istream &in, bool terminal);
 
     int Keygen(const QStringList &args);
     int PublicKey(const QStringList &args);
@@ -23,6 +25,7 @@ public:
     int Installation(const QStringList &args);
     int RequestReports(const QStringList &args);
     int ExportContacts(const QStringList &args);
+    int AddStaff(const QStringList &args);
 
 private:
     int Usage(const char *synopsis);
@@ -31,6 +34,8 @@ private:
     const ServerConfig &config_;
     std::ostream &out_;
     std::ostream &err_;
+    std::istream &in_;
+    bool terminal_;
 };
 
 // Writes the latest contact data of every installation to path as CSV (RFC 4180: UTF-8, commas,

@@ -2,6 +2,8 @@
 
 #include "server/Database.h"
 
+#include <QDateTime>
+
 namespace velmora::server {
 
 namespace {
@@ -32,6 +34,27 @@ InstallationSummary SummaryFromRow(const QSqlRecord &row) {
     summary.version = row.value(5).toString();
     for (int i = 0; i < kContactFieldCount; ++i)
         summary.contacts[std::size_t(i)] = row.value(6 + i).toString();
+    return summary;
+}
+
+QString ReportSelect() {
+    return QStringLiteral("SELECT id, installation_id, session_id, received_at, "
+                          "COALESCE(log_hash, ''), COALESCE(log_size, 0), "
+                          "COALESCE(settings_hash, ''), COALESCE(settings_size, 0), "
+                          "COALESCE(settings_text, '') FROM reports");
+}
+
+ReportSummary ReportFromRow(const QSqlRecord &report) {
+    ReportSummary summary;
+    summary.id = report.value(0).toInt();
+    summary.installationId = report.value(1).toInt();
+    summary.sessionId = report.value(2).toInt();
+    summary.receivedAt = report.value(3).toLongLong();
+    summary.logHash = report.value(4).toString();
+    summary.logSize = report.value(5).toLongLong();
+    summary.settingsHash = report.value(6).toString();
+    summary.settingsSize = report.value(7).toLongLong();
+    summary.settingsText = report.value(8).toString();
     return summary;
 }
 
@@ -98,30 +121,62 @@ std::optional<InstallationDetails> StaffQueries::Installation(int32_t id, int se
         details.sessions.push_back(std::move(summary));
     }
 
-    for (const QSqlRecord &report : database_.Select(
-             QStringLiteral("SELECT id, session_id, received_at, COALESCE(log_hash, ''), "
-                            "COALESCE(log_size, 0), COALESCE(settings_hash, ''), "
-                            "COALESCE(settings_size, 0), COALESCE(settings_text, '') "
-                            "FROM reports WHERE installation_id = ? ORDER BY id DESC"),
-             {id})) {
-        ReportSummary summary;
-        summary.id = report.value(0).toInt();
-        summary.sessionId = report.value(1).toInt();
-        summary.receivedAt = report.value(2).toLongLong();
-        summary.logHash = report.value(3).toString();
-        summary.logSize = report.value(4).toLongLong();
-        summary.settingsHash = report.value(5).toString();
-        summary.settingsSize = report.value(6).toLongLong();
-        summary.settingsText = report.value(7).toString();
-        details.reports.push_back(std::move(summary));
-    }
+    for (const QSqlRecord &report :
+         database_.Select(ReportSelect() + QStringLiteral(" WHERE installation_id = ? "
+                                                          "ORDER BY id DESC"),
+                          {id}))
+        details.reports.push_back(ReportFromRow(report));
     return details;
 }
 
+std::optional<ReportSummary> StaffQueries::Report(int32_t id) {
+    const std::optional<QSqlRecord> row =
+        database_.SelectOne(ReportSelect() + QStringLiteral(" WHERE id = ?"), {id});
+    if (!row)
+        return std::nullopt;
+    return ReportFromRow(*row);
+}
+
+std::vector<ReportSummary> StaffQueries::LatestReports(int limit) {
+    std::vector<ReportSummary> reports;
+    for (const QSqlRecord &row :
+         database_.Select(ReportSelect() + QStringLiteral(" ORDER BY id DESC LIMIT ?"), {limit}))
+        reports.push_back(ReportFromRow(row));
+    return reports;
+}
+
+std::vector<int32_t> StaffQueries::AwaitingReports() {
+    std::vector<int32_t> ids;
+    for (const QSqlRecord &row : database_.Select(QStringLiteral(
+             "SELECT i.id FROM installations i WHERE i.reports_requested <> 0 AND NOT EXISTS "
+             "(SELECT 1 FROM reports r WHERE r.installation_id = i.id "
+             " AND r.received_at >= COALESCE(i.reports_requested_at, 0)) ORDER BY i.id")))
+        ids.push_back(row.value(0).toInt());
+    return ids;
+}
+
+std::vector<int64_t> StaffQueries::ExchangeCounts(const std::vector<int64_t> &edges) {
+    std::vector<int64_t> counts;
+    for (std::size_t i = 0; i + 1 < edges.size(); ++i)
+        counts.push_back(
+            database_
+                .SelectOne(QStringLiteral("SELECT COUNT(*) FROM sessions "
+                                          "WHERE received_at >= ? AND received_at < ?"),
+                           {qint64(edges[i]), qint64(edges[i + 1])})
+                ->value(0)
+                .toLongLong());
+    return counts;
+}
+
 bool StaffQueries::SetReportsRequested(int32_t id, bool requested) {
+    // The time of asking stays that of the first request while it is on: reports sent since
+    // then answer it.
     return database_.Execute(
-               QStringLiteral("UPDATE installations SET reports_requested = ? WHERE id = ?"),
-               {requested ? 1 : 0, id}) > 0;
+               QStringLiteral("UPDATE installations SET reports_requested = ?, "
+                              "reports_requested_at = CASE WHEN ? = 0 THEN NULL "
+                              "WHEN reports_requested <> 0 THEN reports_requested_at ELSE ? END "
+                              "WHERE id = ?"),
+               {requested ? 1 : 0, requested ? 1 : 0, QDateTime::currentSecsSinceEpoch(), id}) > 0;
 }
 
 } // namespace velmora::server

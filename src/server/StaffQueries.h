@@ -48,6 +48,7 @@ struct SessionSummary {
 
 struct ReportSummary {
     int32_t id = 0;
+    int32_t installationId = 0;
     int32_t sessionId = 0;
     int64_t receivedAt = 0;
     QString logHash;
@@ -79,6 +80,15 @@ public:
     // Whether the installation is asked for error reports from its next exchange on; false when
     // there is no such installation.
     bool SetReportsRequested(int32_t id, bool requested);
+
+    // One error report; nothing when there is no such report.
+    std::optional<ReportSummary> Report(int32_t id);
+    // The latest error reports of every installation, newest first.
+    std::vector<ReportSummary> LatestReports(int limit);
+    // The installations asked for error reports that have sent none since they were asked.
+    std::vector<int32_t> AwaitingReports();
+    // The number of exchanges in each span [edges[i], edges[i + 1]) of seconds since 1970.
+    std::vector<int64_t> ExchangeCounts(const std::vector<int64_t> &edges);
 
 private:
     Database &database_;

@@ -10,12 +10,19 @@
 
 namespace velmora::server {
 
+namespace {
+
+// Text parts are a token or a choice, never more; a form with more of them is no form of ours.
+constexpr std::size_t kFieldBytes = 4096;
+constexpr std::size_t kFieldCount = 32;
+
+} // namespace
+
 Upload ReceiveUpload(const httplib::Request &request, const httplib::ContentReader &reader,
-                     const FileStore &files, const char *field, int64_t maxBytes) {
+                     const FileStore &files, const char *field, const UploadLimits &limits,
+                     const QString &suffix) {
     Upload upload;
-    // What is read and dropped beyond the limit is bounded as well; a client that sends more is
-    // cut off.
-    const int64_t drainLimit = maxBytes * 2;
+    const int64_t drainLimit = limits.bodyBytes;
     if (request.has_header("Content-Length") &&
         request.get_header_value<uint64_t>("Content-Length") > uint64_t(drainLimit)) {
         upload.tooLarge = true;
@@ -35,14 +42,16 @@ Upload ReceiveUpload(const httplib::Request &request, const httplib::ContentRead
 
     QFile file;
     bool inFile = false;
+    std::string *inField = nullptr;
     bool failed = false;
     const bool read = reader(
         [&](const httplib::MultipartFormData &part) {
             inFile = false;
+            inField = nullptr;
             // The first part of that name only.
             if (part.name == field && upload.path.isEmpty() && !failed) {
                 try {
-                    upload.path = files.NewTempFile(QStringLiteral(".out"));
+                    upload.path = files.NewTempFile(suffix);
                 } catch (const ServerError &error) {
                     LogError(QString::fromStdString(error.what()));
                     failed = true;
@@ -55,7 +64,11 @@ Upload ReceiveUpload(const httplib::Request &request, const httplib::ContentRead
                     failed = true;
                     return false;
                 }
+                upload.fileName = QString::fromUtf8(part.filename);
                 inFile = true;
+            } else if (part.filename.empty() && !upload.fields.count(part.name) &&
+                       upload.fields.size() < kFieldCount) {
+                inField = &upload.fields[part.name];
             }
             return true;
         },
@@ -63,10 +76,16 @@ Upload ReceiveUpload(const httplib::Request &request, const httplib::ContentRead
             bodyBytes += int64_t(length);
             if (bodyBytes > drainLimit)
                 return false;
+            if (inField) {
+                if (inField->size() + length > kFieldBytes)
+                    return false;
+                inField->append(data, length);
+                return true;
+            }
             if (!inFile)
                 return true;
             upload.size += int64_t(length);
-            if (upload.size > maxBytes) {
+            if (upload.size > limits.fileBytes) {
                 upload.tooLarge = true;
                 inFile = false;
                 file.close();

@@ -3,6 +3,7 @@
 #include "ServerFixture.h"
 
 #include "server/CommandLine.h"
+#include "server/StaffAccounts.h"
 
 #include "common/Cp1251.h"
 #include "common/PackageSignature.h"
@@ -31,13 +32,15 @@ struct Outcome {
 
 class CommandLineTest : public BackendTest {
 protected:
-    Outcome Run(const QStringList &arguments) {
+    // Standard input is what `input` holds, never the terminal.
+    Outcome Run(const QStringList &arguments, const std::string &input = std::string()) {
         std::ostringstream out, err;
+        std::istringstream in(input);
         const int status = RunCommandLine(
             QStringList{QStringLiteral("velmora-server"), QStringLiteral("--data"), dir_.path(),
                         QStringLiteral("--database"), config_.database} +
                 arguments,
-            out, err);
+            out, err, in);
         return {status, out.str(), err.str()};
     }
 
@@ -191,6 +194,38 @@ TEST_P(CommandLineTest, KeygenMakesAPrivateKeyOnceAndEveryPublishedPackageIsSign
     EXPECT_EQ(outcome.status, 1);
     EXPECT_NE(outcome.err.find("holds no signing key"), std::string::npos) << outcome.err;
     EXPECT_EQ(Context().Packages().All().size(), 2u);
+}
+
+TEST_P(CommandLineTest, AddStaffTakesThePasswordAsOneLineOfStandardInput) {
+    Outcome outcome = Run({"add-staff", "alice"}, "correct horse\r\nnext line\n");
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, "staff account alice created; it logs in at "
+                           "http://127.0.0.1:8080/staff/login\n");
+    StaffAccounts accounts(Context().Db());
+    EXPECT_TRUE(accounts.Verify(QStringLiteral("alice"), QStringLiteral("correct horse")));
+
+    outcome = Run({"add-staff", "alice"}, "another horse");
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, "staff account alice has a new password; its sessions have ended\n");
+    EXPECT_TRUE(accounts.Verify(QStringLiteral("alice"), QStringLiteral("another horse")));
+
+    const struct {
+        QStringList arguments;
+        std::string input;
+        int status;
+        const char *says;
+    } refusals[] = {
+        {{"add-staff", "bob"}, "", 1, "no password on standard input"},
+        {{"add-staff", "bob"}, "short\n", 1, "at least 8 characters"},
+        {{"add-staff", "two words"}, "long enough\n", 1, "no spaces"},
+        {{"add-staff"}, "long enough\n", 2, "usage: velmora-server [options] add-staff NAME"},
+    };
+    for (const auto &refusal : refusals) {
+        outcome = Run(refusal.arguments, refusal.input);
+        EXPECT_EQ(outcome.status, refusal.status) << refusal.input;
+        EXPECT_NE(outcome.err.find(refusal.says), std::string::npos) << outcome.err;
+    }
+    EXPECT_EQ(Count("staff_accounts"), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, CommandLineTest, ::testing::Values(Backend::Sqlite),

@@ -55,4 +55,9 @@ private:
     QString syncUrl_;
 };
 
+// A TCP connection to 127.0.0.1:port (-1 when refused), and a loop that sends all of bytes on
+// it, for tests that speak HTTP by hand (half a request, a body that never comes).
+int ConnectLoopback(int port);
+bool SendAll(int socket, const QByteArray &bytes);
+
 } // namespace servertest

@@ -20,8 +20,6 @@
 #include <httplib.h>
 #include <zip.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <random>
 #include <signal.h>
 #include <sstream>
@@ -75,31 +73,6 @@ protected:
     }
 };
 
-int Connect(int port) {
-    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(uint16_t(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(socket, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
-        ::close(socket);
-        return -1;
-    }
-    return socket;
-}
-
-bool SendAll(int socket, const QByteArray &bytes) {
-    qsizetype sent = 0;
-    while (sent < bytes.size()) {
-        const ssize_t n = ::send(socket, bytes.constData() + sent, std::size_t(bytes.size() - sent),
-                                 MSG_NOSIGNAL);
-        if (n <= 0)
-            return false;
-        sent += n;
-    }
-    return true;
-}
-
 TEST_P(ServeProcessTest, SigtermFinishesTheRunningExchangeThenStops) {
     // An answer of some megabytes, still being streamed when the server is asked to stop.
     std::string payload(8 << 20, '\0');
@@ -127,7 +100,7 @@ TEST_P(ServeProcessTest, SigtermFinishesTheRunningExchangeThenStops) {
                             "Content-Type: multipart/form-data; boundary=" +
                             boundary + "\r\nContent-Length: " + QByteArray::number(body.size()) +
                             "\r\n\r\n";
-    const int socket = Connect(port);
+    const int socket = ConnectLoopback(port);
     ASSERT_GE(socket, 0);
     // Half the request, then the signal: the exchange is running when it arrives.
     ASSERT_TRUE(SendAll(socket, head + body.left(body.size() / 2)));
@@ -135,7 +108,7 @@ TEST_P(ServeProcessTest, SigtermFinishesTheRunningExchangeThenStops) {
     ASSERT_EQ(::kill(pid_t(server.Pid()), SIGTERM), 0);
     QThread::msleep(500);
     // No new exchange is taken any more...
-    const int late = Connect(port);
+    const int late = ConnectLoopback(port);
     EXPECT_LT(late, 0);
     if (late >= 0)
         ::close(late);

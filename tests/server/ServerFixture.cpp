@@ -70,10 +70,10 @@ QString BackendTest::MakePackage(const QString &name, const std::string &from,
 }
 
 QByteArray BackendTest::RequestPacket(const std::string &stamp, const std::string &version,
-                                      const std::string &padding) {
+                                      const std::string &padding, const std::string &userId) {
     namespace sp = SyncProtocol;
     TSyncRequest request;
-    request.SetUserId(sp::UnknownUserId);
+    request.SetUserId(userId);
     request.SetSessionTimeStamp(stamp);
     request.SetLastSuccessSessionId(-1);
     request.SetAppName(sp::AppName);

@@ -30,10 +30,11 @@ protected:
     // A package in the data folder: a ZIP with mess.dat, todo.bat and a payload of payloadBytes.
     QString MakePackage(const QString &name, const std::string &from, const std::string &to,
                         const std::string &updateTime = "1", std::size_t payloadBytes = 100);
-    // The bytes of a new installation's request packet with its update section (and a section
-    // padding it to its size, when given), as the program writes it.
+    // The bytes of a request packet with its update section (and a section padding it to its
+    // size, when given), as the program writes it; by default of a new installation.
     QByteArray RequestPacket(const std::string &stamp, const std::string &version = "1.0",
-                             const std::string &padding = std::string());
+                             const std::string &padding = std::string(),
+                             const std::string &userId = "-1");
     // An answer packet's bytes read as the program reads them.
     std::unique_ptr<TSyncAnswer> ReadAnswer(const QByteArray &bytes);
     // The rows of a table.

@@ -332,7 +332,7 @@ TEST_F(SyncTest, AnOnlineExchangeCancelledByTheUserReturnsToTheStateBefore) {
 
     manager.SyncOnline();
     EXPECT_TRUE(manager.ExchangeRunning());
-    manager.Shutdown(0);
+    manager.Shutdown(); // the worker must be gone before the process ends
 }
 
 TEST_F(SyncTest, UnknownAndFailedSectionsDoNotStopTheOthers) {
