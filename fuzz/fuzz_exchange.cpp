@@ -9,6 +9,7 @@
 #include "server/ExchangeService.h"
 #include "server/ServerContext.h"
 #include "server/ServerLog.h"
+#include "server/SigningKey.h"
 
 #include "common/Cp1251.h"
 
@@ -39,6 +40,9 @@ Server &Instance() {
         ServerConfig config;
         config.dataDir = made.data;
         config.maxRequestBytes = 1 << 20;
+        // Beside the data folder, whose entries are checked after every input.
+        config.signingKeyFile = ScratchDir() + QStringLiteral("/update-signing.key");
+        SigningKey::Generate(config.SigningKeyFile(), true);
         made.context = std::make_unique<ServerContext>(config);
         made.exchange = std::make_unique<ExchangeService>(*made.context);
 

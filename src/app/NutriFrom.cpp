@@ -147,6 +147,7 @@ void TNutriFrom::StartSupportServices() {
     // A settings file that cannot be written must not keep the doctor from the calculator: the
     // installer has already logged what it could, and the next start tries again.
     try {
+        TUpdater::LogIfNotVerifying();
         TUpdater(false).Run();
     } catch (const std::exception &error) {
         WriteLog(2, ToCp1251(QStringLiteral("Ошибка установки обновлений: ")) + error.what());

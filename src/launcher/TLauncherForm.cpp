@@ -75,6 +75,7 @@ void TLauncherForm::FormShow() {
     // Whatever goes wrong while installing, the user still gets the main program: the failure is
     // only recorded in the log.
     try {
+        TUpdater::LogIfNotVerifying();
         TUpdater updater(true);
         updater.Run();
     } catch (const std::exception &e) {

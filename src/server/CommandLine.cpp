@@ -16,17 +16,24 @@ namespace velmora::server {
 namespace {
 
 constexpr char kUsage[] =
-    "usage: velmora-server [--config FILE] [--data DIR] [--database URL] COMMAND [ARGS]\n"
+    "usage: velmora-server [--config FILE] [--data DIR] [--database URL] [--signing-key FILE]\n"
+    "                      COMMAND [ARGS]\n"
     "\n"
-    "  --config FILE    the configuration file (default: velmora-server.ini in the data folder)\n"
-    "  --data DIR       the data folder (default: ./server-data)\n"
-    "  --database URL   sqlite:PATH or postgresql://user:password@host:port/name\n"
-    "                   (default: the SQLite file velmora.sqlite in the data folder)\n"
+    "  --config FILE       the configuration file (default: velmora-server.ini in the data "
+    "folder)\n"
+    "  --data DIR          the data folder (default: ./server-data)\n"
+    "  --database URL      sqlite:PATH or postgresql://user:password@host:port/name\n"
+    "                      (default: the SQLite file velmora.sqlite in the data folder)\n"
+    "  --signing-key FILE  the secret key that signs packages (default: update-signing.key in\n"
+    "                      the data folder)\n"
     "\n"
     "commands:\n"
     "  serve [--listen HOST:PORT]   serve the exchange (POST /sync) until SIGTERM or SIGINT\n"
     "                               (default 127.0.0.1:8080)\n"
-    "  publish PACKAGE.zip          check an update package and deliver it from now on\n"
+    "  keygen [--force]             make the key that signs packages; prints its public key\n"
+    "                               (--force replaces an existing key)\n"
+    "  public-key                   print the public key of the signing key\n"
+    "  publish PACKAGE.zip          check and sign an update package and deliver it from now on\n"
     "  retire VERSION               stop delivering the package that leads to VERSION\n"
     "  installations                list the installations\n"
     "  installation ID              contact data, sessions and error reports of one\n"
@@ -101,6 +108,8 @@ int RunCommandLine(const QStringList &arguments, std::ostream &out, std::ostream
             overrides.dataDir = value;
         else if (auto value = OptionValue(arguments, i, QStringLiteral("--database"), missing))
             overrides.database = value;
+        else if (auto value = OptionValue(arguments, i, QStringLiteral("--signing-key"), missing))
+            overrides.signingKeyFile = value;
         else {
             err << "velmora-server: " << (missing ? "no value for " : "unknown option ")
                 << arg.toStdString() << "\n\n"
@@ -134,6 +143,8 @@ int RunCommandLine(const QStringList &arguments, std::ostream &out, std::ostream
         }
         using Command = int (StaffCommands::*)(const QStringList &);
         const std::pair<const char *, Command> commands[] = {
+            {"keygen", &StaffCommands::Keygen},
+            {"public-key", &StaffCommands::PublicKey},
             {"publish", &StaffCommands::Publish},
             {"retire", &StaffCommands::Retire},
             {"installations", &StaffCommands::Installations},

@@ -6,6 +6,7 @@
 
 #include "common/Cp1251.h"
 #include "common/Exceptions.h"
+#include "common/PackageSignature.h"
 #include "common/TSecureFile.h"
 #include "packet/Decimal.h"
 #include "packet/SyncProtocol.h"
@@ -252,11 +253,14 @@ void Exchange::PlanUpdates() {
         break;
     }
     for (const PackageRecord &package : delivery.packages) {
-        if (!context_.Files().Contains(package.contentHash)) {
+        const bool signatureLost =
+            !package.signatureHash.isEmpty() && !context_.Files().Contains(package.signatureHash);
+        if (!context_.Files().Contains(package.contentHash) || signatureLost) {
             LogError(QStringLiteral("package %1 (%2 -> %3) is missing from the files folder: %4")
                          .arg(package.id)
                          .arg(package.fromVersion, package.toVersion,
-                              context_.Files().PathOf(package.contentHash)));
+                              context_.Files().PathOf(signatureLost ? package.signatureHash
+                                                                    : package.contentHash)));
             plan_.packages.clear();
             record.delivered.clear();
             record.updateResult = QStringLiteral("unavailable");
@@ -286,10 +290,24 @@ void Exchange::WriteAnswer(const QString &path) {
         pugi::xml_node update = answer.AddModuleSection(sp::ApplicationUpdateModule);
         if (record.updateResult == QLatin1String(sp::HasUpdates)) {
             TSyncData::AppendChildText(update, sp::ActionResultElement, sp::HasUpdates);
-            for (const auto &[package, name] : plan_.packages)
+            // Each package is followed by its signature, named after it: the program checks
+            // one against the other before it unpacks anything.
+            for (const auto &[package, name] : plan_.packages) {
                 if (!answer.AttachFile(update, Cp(context_.Files().PathOf(package.contentHash)),
                                        Cp(name)))
                     throw ServerError("a package vanished from the files folder");
+                if (package.signatureHash.isEmpty()) {
+                    LogWarning(QStringLiteral("package %1 (%2 -> %3) was published before "
+                                              "packages were signed and goes out unsigned; "
+                                              "programs that verify refuse it")
+                                   .arg(package.id)
+                                   .arg(package.fromVersion, package.toVersion));
+                    continue;
+                }
+                if (!answer.AttachFile(update, Cp(context_.Files().PathOf(package.signatureHash)),
+                                       Cp(name + QLatin1String(kSignatureSuffix))))
+                    throw ServerError("a signature vanished from the files folder");
+            }
         } else if (record.updateResult == QLatin1String(sp::NoUpdatesNeeded)) {
             TSyncData::AppendChildText(update, sp::ActionResultElement, sp::NoUpdatesNeeded);
         } else {

@@ -119,6 +119,13 @@ const std::vector<Migration> &Migrations() {
              // The dashboard counts exchanges per day.
              Sql("CREATE INDEX sessions_by_time ON sessions(received_at)"),
          }},
+        {3,
+         "signatures of packages",
+         {
+             // The vendor's signature over the package's bytes, a file of the files folder like
+             // the package; empty for a package published before packages were signed.
+             Sql("ALTER TABLE packages ADD COLUMN signature_hash TEXT"),
+         }},
     };
     return migrations;
 }

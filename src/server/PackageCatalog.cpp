@@ -5,10 +5,12 @@
 #include "server/PackageInspector.h"
 #include "server/ServerError.h"
 #include "server/ServerLog.h"
+#include "server/SigningKey.h"
 
 #include "common/Cp1251.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 
 namespace velmora::server {
@@ -24,7 +26,8 @@ namespace {
 constexpr int kPublishLock = 0x7e1a1;
 
 const QString kColumns = QStringLiteral("id, from_version, to_version, update_time, file_name, "
-                                        "content_hash, size, published_at, retired_at");
+                                        "content_hash, size, published_at, retired_at, "
+                                        "signature_hash");
 
 PackageRecord FromRow(const QSqlRecord &row) {
     PackageRecord package;
@@ -37,13 +40,16 @@ PackageRecord FromRow(const QSqlRecord &row) {
     package.size = row.value(6).toLongLong();
     package.publishedAt = row.value(7).toLongLong();
     package.retiredAt = row.value(8).isNull() ? 0 : row.value(8).toLongLong();
+    package.signatureHash = row.value(9).isNull() ? QString() : row.value(9).toString();
     return package;
 }
 
 } // namespace
 
-PackageCatalog::PackageCatalog(Database &database, FileStore &files, int64_t maxPackageBytes)
-    : database_(database), files_(files), maxPackageBytes_(maxPackageBytes) {}
+PackageCatalog::PackageCatalog(Database &database, FileStore &files, int64_t maxPackageBytes,
+                               const QString &signingKeyFile)
+    : database_(database), files_(files), maxPackageBytes_(maxPackageBytes),
+      signingKeyFile_(signingKeyFile) {}
 
 std::vector<PackageRecord> PackageCatalog::All() {
     std::vector<PackageRecord> packages;
@@ -64,18 +70,31 @@ PackageRecord PackageCatalog::Publish(const QString &zipPath) {
                  .arg(zipPath)
                  .arg(info.size())
                  .arg(maxPackageBytes_));
-    const PackageControl control = InspectPackage(zipPath);
-    PackageRecord package;
-    package.fromVersion = FromCp1251(control.fromVersion);
-    package.toVersion = FromCp1251(control.toVersion);
-    package.updateTime = control.updateTime;
-    package.fileName = info.fileName();
-    package.publishedAt = QDateTime::currentSecsSinceEpoch();
+    // Every published package is signed: without the key nothing is published at all.
+    const SigningKey key = SigningKey::Load(signingKeyFile_);
 
+    // What is checked, signed and stored is one copy of the package's bytes, so that a file
+    // changed meanwhile at its source cannot slip in unchecked.
     FileStore::Staged staged = files_.CopyIn(zipPath, maxPackageBytes_);
+    std::optional<FileStore::Staged> signature;
+    PackageRecord package;
     try {
+        PackageControl control;
+        try {
+            control = InspectPackage(staged.tempPath);
+        } catch (const ServerError &error) {
+            Fail(QString::fromStdString(error.what()).replace(staged.tempPath, zipPath));
+        }
+        package.fromVersion = FromCp1251(control.fromVersion);
+        package.toVersion = FromCp1251(control.toVersion);
+        package.updateTime = control.updateTime;
+        package.fileName = info.fileName();
+        package.publishedAt = QDateTime::currentSecsSinceEpoch();
         package.contentHash = staged.hash;
         package.size = staged.size;
+        signature = StageSignature(key, staged.tempPath);
+        package.signatureHash = signature->hash;
+
         SqlTransaction transaction(database_);
         if (database_.Dialect() == SqlDialect::Postgres)
             database_.Execute(QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {kPublishLock});
@@ -84,25 +103,46 @@ PackageRecord PackageCatalog::Publish(const QString &zipPath) {
             Fail(*refusal);
         const std::optional<QSqlRecord> row = database_.SelectOne(
             QStringLiteral("INSERT INTO packages (from_version, to_version, update_time, "
-                           "file_name, content_hash, size, published_at) "
-                           "VALUES (?, ?, ?, ?, ?, ?, ?) RETURNING id"),
+                           "file_name, content_hash, size, published_at, signature_hash) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?) RETURNING id"),
             {package.fromVersion, package.toVersion, package.updateTime, package.fileName,
-             package.contentHash, qint64(package.size), qint64(package.publishedAt)});
+             package.contentHash, qint64(package.size), qint64(package.publishedAt),
+             package.signatureHash});
         if (!row)
             Fail(QStringLiteral("the database gave no number for the new package"));
         package.id = row->value(0).toInt();
         transaction.Commit();
     } catch (...) {
         files_.Discard(staged);
+        if (signature)
+            files_.Discard(*signature);
         throw;
     }
     files_.Commit(staged);
-    LogInfo(QStringLiteral("package %1 published: %2 -> %3, %4 bytes, from %5")
+    files_.Commit(*signature);
+    LogInfo(QStringLiteral("package %1 published: %2 -> %3, %4 bytes, signed, from %5")
                 .arg(package.id)
                 .arg(package.fromVersion, package.toVersion)
                 .arg(package.size)
                 .arg(zipPath));
     return package;
+}
+
+FileStore::Staged PackageCatalog::StageSignature(const SigningKey &key, const QString &package) {
+    const TSignature signature = key.SignFile(package);
+    const QString path = files_.NewTempFile(QStringLiteral(".sig"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(reinterpret_cast<const char *>(signature.data()), qint64(signature.size())) !=
+            qint64(signature.size()) ||
+        !file.flush()) {
+        const QString reason = file.errorString();
+        file.close();
+        QFile::remove(path);
+        Fail(QStringLiteral("cannot write %1: %2").arg(path, reason));
+    }
+    file.close();
+    return files_.Hash(path);
 }
 
 std::vector<PackageRecord> PackageCatalog::Retire(const QString &version) {

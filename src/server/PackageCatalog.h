@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server/FileStore.h"
 #include "server/PackageRecord.h"
 #include "server/UpdateChain.h"
 
@@ -11,16 +12,20 @@
 namespace velmora::server {
 
 class Database;
-class FileStore;
+class SigningKey;
 
 // The published packages: publishing (the command line's publish and the staff pages' upload),
 // retiring, and the chain the exchange delivers from.
 class PackageCatalog {
 public:
-    PackageCatalog(Database &database, FileStore &files, int64_t maxPackageBytes);
+    // signingKeyFile: the secret key that signs what is published (SigningKey).
+    PackageCatalog(Database &database, FileStore &files, int64_t maxPackageBytes,
+                   const QString &signingKeyFile);
 
-    // Checks the package (InspectPackage), refuses one that would fork or loop the chain, stores
-    // it in the files folder and records it. ServerError with the reason; nothing is stored then.
+    // Checks the package (InspectPackage), refuses one that would fork or loop the chain, signs
+    // it with the signing key, stores it and its signature in the files folder and records both.
+    // Every way of publishing comes here, so nothing is delivered unsigned. ServerError with the
+    // reason (no signing key among them); nothing is stored then.
     PackageRecord Publish(const QString &zipPath);
 
     // Retires the live packages that lead to `version`; they are no longer delivered (the
@@ -32,9 +37,13 @@ public:
     UpdateChain Chain();
 
 private:
+    // The signature of a staged package, written into a staged file of its own.
+    FileStore::Staged StageSignature(const SigningKey &key, const QString &package);
+
     Database &database_;
     FileStore &files_;
     int64_t maxPackageBytes_;
+    QString signingKeyFile_;
 };
 
 } // namespace velmora::server

@@ -18,6 +18,9 @@ struct PackageRecord {
     // UpdateChain::DeliveryName).
     QString fileName;
     QString contentHash;
+    // The file of the package's signature (64 bytes) in the files folder; empty for a package
+    // published before packages were signed.
+    QString signatureHash;
     int64_t size = 0;
     int64_t publishedAt = 0;
     // 0 while it is delivered; the retirement time afterwards.

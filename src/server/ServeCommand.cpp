@@ -3,7 +3,9 @@
 #include "server/ExchangeService.h"
 #include "server/HttpFrontend.h"
 #include "server/ServerContext.h"
+#include "server/ServerError.h"
 #include "server/ServerLog.h"
+#include "server/SigningKey.h"
 
 #include <atomic>
 #include <ostream>
@@ -14,6 +16,17 @@
 namespace velmora::server {
 
 namespace {
+
+// Whether this server can publish packages: the key that signs them, or why there is none.
+QString SigningState(const ServerConfig &config) {
+    try {
+        return QStringLiteral("public key %1 (%2)")
+            .arg(SigningKey::Load(config.SigningKeyFile()).PublicKeyText(),
+                 config.SigningKeyFile());
+    } catch (const ServerError &error) {
+        return QStringLiteral("nothing can be published: ") + QString::fromStdString(error.what());
+    }
+}
 
 // What a server that stopped mid-exchange left in the temporary folder is older than this.
 constexpr int64_t kStaleTemporarySeconds = 24 * 3600;
@@ -41,6 +54,7 @@ int RunServe(const ServerConfig &config, std::ostream &out) {
         << '\n'
         << "  database: " << context.Db().Address().Display().toStdString() << '\n'
         << "  files:    " << context.Files().Root().toStdString() << '\n'
+        << "  signing:  " << SigningState(config).toStdString() << '\n'
         << "Put these two lines into a client's conf.ini:\n"
         << "SyncURL=" << shown.PublicSyncUrl().toStdString() << '\n'
         << "WebFormURL=" << shown.PublicFormUrl().toStdString() << '\n'

@@ -1,6 +1,7 @@
 #include "server/ServerConfig.h"
 
 #include "server/ServerError.h"
+#include "server/SigningKey.h"
 
 #include <QDir>
 #include <QFile>
@@ -72,6 +73,8 @@ void ApplyFile(ServerConfig &config, const QString &fileName) {
                 config.database = AbsoluteDatabase(value, base);
             } else if (key == QLatin1String("files")) {
                 config.filesDir = Absolute(value, base);
+            } else if (key == QLatin1String("signing_key")) {
+                config.signingKeyFile = Absolute(value, base);
             } else if (key == QLatin1String("listen")) {
                 ParseListen(value, config.listenHost, config.listenPort);
             } else if (key == QLatin1String("workers")) {
@@ -131,6 +134,11 @@ QString ServerConfig::DatabaseUrl() const {
 
 QString ServerConfig::FilesFolder() const {
     return filesDir.isEmpty() ? dataDir + QStringLiteral("/files") : filesDir;
+}
+
+QString ServerConfig::SigningKeyFile() const {
+    return signingKeyFile.isEmpty() ? dataDir + u'/' + QLatin1String(SigningKey::kFileName)
+                                    : signingKeyFile;
 }
 
 QString ServerConfig::TempFolder() const {
@@ -201,6 +209,8 @@ ServerConfig LoadConfig(const ConfigOverrides &overrides) {
         config.dataDir = Absolute(*overrides.dataDir, cwd);
     if (overrides.database)
         config.database = AbsoluteDatabase(*overrides.database, cwd);
+    if (overrides.signingKeyFile)
+        config.signingKeyFile = Absolute(*overrides.signingKeyFile, cwd);
     if (overrides.listen)
         ParseListen(*overrides.listen, config.listenHost, config.listenPort);
     Check(config);

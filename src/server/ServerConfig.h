@@ -19,6 +19,9 @@ struct ServerConfig {
     // Packages and received files, under their content hashes; empty: "files" in the data
     // folder. Several servers of one database share it (a shared mount).
     QString filesDir;
+    // The secret key that signs published packages; empty: "update-signing.key" in the data
+    // folder. Only publishing reads it.
+    QString signingKeyFile;
 
     QString listenHost = QStringLiteral("127.0.0.1");
     int listenPort = 8080;
@@ -42,6 +45,7 @@ struct ServerConfig {
 
     QString DatabaseUrl() const;
     QString FilesFolder() const;
+    QString SigningKeyFile() const;
     QString PublicSyncUrl() const;
     QString PublicFormUrl() const;
     // The staff pages beside the web form ("/staff/" in place of its "/form").
@@ -57,6 +61,7 @@ struct ConfigOverrides {
     std::optional<QString> dataDir;
     std::optional<QString> database;
     std::optional<QString> listen;
+    std::optional<QString> signingKeyFile;
 };
 
 // The configuration: defaults, then the file (--config FILE, which must exist, or else

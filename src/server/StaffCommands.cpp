@@ -3,9 +3,11 @@
 #include "server/PasswordInput.h"
 #include "server/ServerContext.h"
 #include "server/ServerError.h"
+#include "server/SigningKey.h"
 #include "server/StaffAccounts.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <ostream>
@@ -125,6 +127,33 @@ int StaffCommands::Usage(const char *synopsis) {
 void StaffCommands::Print(const QString &text) {
     out_ << text.toStdString();
     out_.flush();
+}
+
+int StaffCommands::Keygen(const QStringList &args) {
+    const bool replace = args == QStringList{QStringLiteral("--force")};
+    if (!args.isEmpty() && !replace)
+        return Usage("keygen [--force]");
+    const QString path = config_.SigningKeyFile();
+    const bool existed = QFileInfo::exists(path);
+    const SigningKey key = SigningKey::Generate(path, replace);
+    // The public key alone on standard output, so that a script can take it; the rest is said
+    // beside it.
+    Print(key.PublicKeyText() + u'\n');
+    err_ << "velmora-server: the signing key is in " << path.toStdString()
+         << " (readable by you only): keep it secret and keep a copy in a safe place.\n"
+         << "Build the programs with the public key above:\n  cmake -DVELMORA_UPDATE_PUBLIC_KEY="
+         << key.PublicKeyText().toStdString() << " ...\n";
+    if (existed)
+        err_ << "The old key is gone: programs built with its public key refuse every package "
+                "published from now on. Packages published before keep their old signatures.\n";
+    return 0;
+}
+
+int StaffCommands::PublicKey(const QStringList &args) {
+    if (!args.isEmpty())
+        return Usage("public-key");
+    Print(SigningKey::Load(config_.SigningKeyFile()).PublicKeyText() + u'\n');
+    return 0;
 }
 
 int StaffCommands::Publish(const QStringList &args) {

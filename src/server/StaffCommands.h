@@ -17,6 +17,8 @@ public:
     StaffCommands(const ServerConfig &config, std::ostream &out, std::ostream &err,
                   std::istream &in, bool terminal);
 
+    int Keygen(const QStringList &args);
+    int PublicKey(const QStringList &args);
     int Publish(const QStringList &args);
     int Retire(const QStringList &args);
     int Installations(const QStringList &args);

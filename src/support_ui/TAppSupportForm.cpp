@@ -6,6 +6,7 @@
 #include "support_ui/TTProxyServerParameters.h"
 #include "support_ui/TUserInfoForm.h"
 #include "sync/TAppSupportSystem.h"
+#include "updater/TUpdater.h"
 #include "widgets/WindowSetup.h"
 
 #include <QAction>
@@ -21,6 +22,7 @@ namespace {
 
 constexpr int FormWidth = 481;
 constexpr int GroupHeight = 57;
+constexpr int UnverifiedLineHeight = 20;
 constexpr int NoticesHeight = 150;
 
 // The kept notifications, newest first, each with the time it came.
@@ -53,7 +55,6 @@ TAppSupportForm::TAppSupportForm(TAppSupportSystem &support, QWidget *owner)
 
     GroupBox2 = new QGroupBox(QStringLiteral("Приложение "), this);
     GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
-    GroupBox2->setFixedHeight(GroupHeight);
     Label1 = new QLabel(QStringLiteral("Версия приложения:"), GroupBox2);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->move(8, 24);
@@ -65,6 +66,17 @@ TAppSupportForm::TAppSupportForm(TAppSupportSystem &support, QWidget *owner)
     VersionLabel->setTextFormat(Qt::PlainText); // a package's text
     VersionLabel->move(120, 24);
     VersionLabel->adjustSize();
+    // A build without the vendor's key installs whatever arrives; whoever looks after the
+    // computer should see that here, not only in the log.
+    int groupHeight = GroupHeight;
+    if (!TUpdater::Verifies()) {
+        UnverifiedLabel = new QLabel(UnverifiedText(), GroupBox2);
+        UnverifiedLabel->setObjectName(QStringLiteral("UnverifiedLabel"));
+        UnverifiedLabel->move(8, 44);
+        UnverifiedLabel->adjustSize();
+        groupHeight += UnverifiedLineHeight;
+    }
+    GroupBox2->setFixedHeight(groupHeight);
 
     NoticesBox = new QGroupBox(QStringLiteral("Последние сообщения "), this);
     NoticesBox->setObjectName(QStringLiteral("NoticesBox"));
@@ -89,7 +101,7 @@ TAppSupportForm::TAppSupportForm(TAppSupportSystem &support, QWidget *owner)
     SetUpFixedWindow(*this, {Qt::Dialog,
                              TitleButtons::Close,
                              font,
-                             {FormWidth, MainMenu1->sizeHint().height() + GroupHeight +
+                             {FormWidth, MainMenu1->sizeHint().height() + groupHeight +
                                              layout->spacing() + NoticesHeight + 8}});
     setModal(true);
     CentreOnScreen(*this, owner != nullptr ? owner->screen() : QGuiApplication::primaryScreen());
@@ -102,6 +114,10 @@ TAppSupportForm::TAppSupportForm(TAppSupportSystem &support, QWidget *owner)
     connect(Synchronize, &QAction::triggered, this, &TAppSupportForm::SynchronizeClick);
     connect(ContactData, &QAction::triggered, this, &TAppSupportForm::ContactDataClick);
     connect(N2, &QAction::triggered, this, &TAppSupportForm::N2Click);
+}
+
+QString TAppSupportForm::UnverifiedText() {
+    return QStringLiteral("Обновления устанавливаются без проверки подписи поставщика");
 }
 
 TAppSupportForm::~TAppSupportForm() {

@@ -20,6 +20,9 @@ public:
     TAppSupportForm(TAppSupportSystem &support, QWidget *owner);
     ~TAppSupportForm() override;
 
+    // The line shown when updates are not verified.
+    static QString UnverifiedText();
+
     QMenuBar *MainMenu1 = nullptr;
     QAction *Synchronize = nullptr;
     QAction *ContactData = nullptr;
@@ -27,6 +30,8 @@ public:
     QGroupBox *GroupBox2 = nullptr;
     QLabel *Label1 = nullptr;
     QLabel *VersionLabel = nullptr;
+    // Only in a build without the vendor's key: updates are installed unverified.
+    QLabel *UnverifiedLabel = nullptr;
     QGroupBox *NoticesBox = nullptr;
     QPlainTextEdit *NoticesList = nullptr;
 

@@ -288,6 +288,7 @@ void TAppSupportSystem::InstallUpdates() {
     const auto shown = qScopeGuard([this] { ui_.InstallationRunning(false); });
     int installed = 0;
     installFailures_ = 0;
+    signatureRefused_ = false;
     {
         TUpdater updater(false);
         updater.DeclareEvent(evError, &TAppSupportSystem::OnInstallError, this);
@@ -318,6 +319,14 @@ void TAppSupportSystem::InstallUpdates() {
 void TAppSupportSystem::OnInstallError(TFEvent *event) {
     ++installFailures_;
     const auto *error = dynamic_cast<const TCodeMessageEvent *>(event);
+    // A package refused for its signature is said in the installer's words, once however many
+    // were refused: the user cannot tell one forged package from another, and the log names them.
+    if (error && error->Code == TUpdater::kSignatureRefused) {
+        if (!signatureRefused_)
+            Notify(TUpdater::RefusedText());
+        signatureRefused_ = true;
+        return;
+    }
     std::string reason;
     switch (error ? error->Code : -1) {
     case 0:

@@ -172,6 +172,8 @@ private:
     // The installer while it runs, for its failures to name their package.
     const TUpdater *installer_ = nullptr;
     int installFailures_ = 0;
+    // This installation run has told the user that a signature did not hold.
+    bool signatureRefused_ = false;
     std::deque<TNotice> notices_;
 
     TMessengerModule messenger_;

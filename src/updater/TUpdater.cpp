@@ -4,12 +4,14 @@
 #include "common/Exceptions.h"
 #include "common/FileUtils.h"
 #include "common/LogUtils.h"
+#include "common/PackageSignature.h"
 #include "common/ProcessUtils.h"
 #include "common/TAppConfig.h"
 #include "common/TParamMap.h"
 #include "common/TimeUtils.h"
 #include "common/Unzip.h"
 #include "common/UpdateControl.h"
+#include "updater/UpdateKey.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -48,12 +50,23 @@ public:
     const std::string Path;
 };
 
-// The signature file that may accompany a package ("a.zip.sig"): it goes where the package goes.
-const char kSignatureSuffix[] = ".sig";
-
 } // namespace
 
 TUpdater::TUpdater(bool launcherMode) : LauncherMode(launcherMode) {}
+
+std::string TUpdater::RefusedText() {
+    return Cp1251(u"Обновление отклонено: подпись не подтверждена");
+}
+
+bool TUpdater::Verifies() {
+    return BuiltInUpdateKey().has_value();
+}
+
+void TUpdater::LogIfNotVerifying() {
+    if (!Verifies())
+        WriteLog(1, Cp1251(u"Обновления устанавливаются без проверки подписи: в программу не "
+                           u"встроен открытый ключ поставщика"));
+}
 
 std::string TUpdater::FailedFolder() {
     return TAppConfig::Instance().AppPath + "updates" + kSeparator + "failed" + kSeparator;
@@ -119,6 +132,17 @@ TUpdater::TOutcome TUpdater::Attempt(const std::string &package) {
     // path: logged, dispatched, the working folder gone.
     int step = 0;
     try {
+        // With the vendor's key built in, nothing of a package is opened before its signature
+        // holds: the archive may have been made by anyone who could answer in the server's place.
+        if (const std::optional<TPublicKey> &key = BuiltInUpdateKey()) {
+            step = kSignatureRefused;
+            if (const std::optional<std::string> why =
+                    CheckPackageSignature(package, package + kSignatureSuffix, *key))
+                return Fail(kSignatureRefused, package, std::string(),
+                            Cp1251(u"Подпись пакета обновления ") + package +
+                                Cp1251(u" не подтверждена: ") + *why);
+            step = 0;
+        }
         work.emplace(config.TempPath + std::to_string(UnixTimeNow()));
         if (!Unzip(package, work->Path, " -o "))
             return Fail(0, package, work->Path);
@@ -218,6 +242,9 @@ TUpdater::TOutcome TUpdater::Fail(int code, const std::string &package,
         break;
     case 3:
         message = Cp1251(u"Ошибка выполнения обновления");
+        break;
+    case kSignatureRefused:
+        message = RefusedText();
         break;
     default:
         message = Cp1251(u"Не удалось удалить установленный пакет обновления ") + package;

@@ -13,16 +13,22 @@
 // Packages never block each other:
 //   - a package meant for the other program stays for it, silently;
 //   - a package whose version is not newer than the installed one is removed (log level 1);
-//   - a package that fails its checks or its installation (unpacking, control file, a base
-//     version that no package here leads to, its script failing or running out of time) is
-//     moved to "updates/failed/" with its signature file, if any;
+//   - a package that fails its checks or its installation (its signature, unpacking, control
+//     file, a base version that no package here leads to, its script failing or running out of
+//     time) is moved to "updates/failed/" with its signature file, if any;
 //   - the run goes on with the others, in listing order, and takes up again those that wait for
 //     a version that a later package installs, as long as one gets installed.
 // Failures are logged and dispatched as "1001" TErrorEvents: 0 unpacking, 1 control file,
 // 2 version mismatch, 3 script (failed, or ended at ScriptTimeLimitMs), 4 a package installed but
-// not removable. An exception inside an installation (settings or logs that cannot be read or
-// written, memory) is the failure of the step it arose in; that package stays for the next run,
-// which the fault concerns as much, and the run stops. One object serves one Run.
+// not removable, 5 (kSignatureRefused) a signature that does not hold.
+//
+// Signatures: when the programs were built with the vendor's public key (BuiltInUpdateKey), a
+// package is installed only when "<package>.sig" beside it holds the vendor's signature over its
+// bytes; that is checked before the archive is opened, and no setting, environment or package
+// can turn it off. A build without a key installs unverified (LogIfNotVerifying says so). An
+// exception inside an installation (settings or logs that cannot be read or written, memory) is the
+// failure of the step it arose in; that package stays for the next run, which the fault concerns as
+// much, and the run stops. One object serves one Run.
 class TUpdater : public TFEventDispatcher {
 public:
     // launcherMode: true inside the launcher, false inside the main program; decides together
@@ -38,6 +44,15 @@ public:
 
     // "updates/failed/" of the application folder, where packages that failed are kept.
     static std::string FailedFolder();
+
+    // The code and message of a package refused for its signature.
+    static constexpr int kSignatureRefused = 5;
+    static std::string RefusedText();
+    // Whether packages are verified: the programs were built with the vendor's key.
+    static bool Verifies();
+    // Writes to the log that updates are not verified, when they are not; once per start of a
+    // program.
+    static void LogIfNotVerifying();
 
     // How many packages this object has installed.
     int InstalledCount() const { return installed_; }

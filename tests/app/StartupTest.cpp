@@ -7,6 +7,7 @@
 #include "support/PackageKit.h"
 #include "support/ReadOnlyFolder.h"
 #include "support/TemporaryAppDirectory.h"
+#include "support/TestUpdateKey.h"
 #include "support_ui/TAppStatePanel.h"
 #include "support_ui/TElidingLabel.h"
 
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <filesystem>
 #include <optional>
 
 #include <gtest/gtest.h>
@@ -43,6 +45,42 @@ TEST(WindowStartup, InstallsPendingPackagesOfTheMainProgramFromItsOwnDirectory) 
     EXPECT_TRUE(Exists(forLauncher)) << "a launcher-only package must wait for the launcher";
     EXPECT_NE(app.ConfIni().find("ApplicationVersion=1.1"), std::string::npos) << app.ConfIni();
     EXPECT_TRUE(Exists(app.AppPath + "update.log"));
+}
+
+// How often a text stands in a text.
+std::size_t Occurrences(const std::string &text, const std::string &what) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++count;
+    return count;
+}
+
+// The packages found at start are checked like any other: with the vendor's key built in an
+// unsigned one is set aside unopened; a build without a key installs it and says once in the log
+// that updates are not verified.
+TEST(WindowStartup, AtStartOnlySignedPackagesInstallWhenAKeyIsBuiltIn) {
+    for (const bool keyBuiltIn : {true, false}) {
+        SCOPED_TRACE(keyBuiltIn ? "key built in" : "no key");
+        std::optional<ScopedUpdateKey> noKey;
+        if (!keyBuiltIn)
+            noKey.emplace(std::nullopt);
+        TestAppDir app;
+        TAppConfig::Instance().WriteBool("firstLaunch", false, true);
+        WriteFile(app.AppPath + "conf.ini", "ApplicationVersion=1.0\n");
+        const std::string package = app.AddPackage("a.zip", "2", "1.0", "1.1");
+        std::filesystem::remove(package + ".sig");
+        {
+            DialogScript dialogs;
+            TNutriFrom window;
+        }
+        EXPECT_EQ(TAppConfig::Instance().ReadString("ApplicationVersion", "", false),
+                  keyBuiltIn ? "1.0" : "1.1");
+        EXPECT_EQ(Exists(app.Updates() + "failed/a.zip"), keyBuiltIn);
+        EXPECT_FALSE(Exists(package));
+        EXPECT_EQ(Occurrences(app.Log(), Utf8ToCp1251("без проверки подписи")),
+                  keyBuiltIn ? 0u : 1u)
+            << app.Log();
+    }
 }
 
 // A fresh installation asks for the contact data once, over the main window; closing the form

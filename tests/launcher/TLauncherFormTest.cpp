@@ -1,4 +1,7 @@
 #include "support/PackageKit.h"
+#include "support/TestUpdateKey.h"
+
+#include "common/Cp1251.h"
 
 #include "launcher/TLauncherForm.h"
 
@@ -143,6 +146,46 @@ TEST_F(LauncherTest, LauncherOnlyPackageIsInstalledBeforeTheProgramStarts) {
     EXPECT_EQ(WaitForProgram(), "ApplicationVersion=2.0\nExeName=velmora_probe\n");
     EXPECT_FALSE(Exists(forLauncher));
     EXPECT_TRUE(Exists(forMain));
+}
+
+// The launcher installs only what the vendor signed, as the main program does, and starts the
+// main program either way. A build without a key installs unverified and says so once.
+TEST_F(LauncherTest, LauncherPackagesAreCheckedForTheVendorsSignature) {
+    for (const bool keyBuiltIn : {true, false}) {
+        SCOPED_TRACE(keyBuiltIn ? "key built in" : "no key");
+        std::optional<ScopedUpdateKey> noKey;
+        if (!keyBuiltIn)
+            noKey.emplace(std::nullopt);
+        std::filesystem::remove_all(App.Updates());
+        std::filesystem::remove(App.AppPath + "probe_started.txt");
+        std::filesystem::remove(App.AppPath + "log.txt");
+        WriteFile(App.AppPath + "conf.ini", "ApplicationVersion=1.0\nExeName=velmora_probe\n");
+        // Listed first: a forged package that would take the program to 9.0.
+        const std::string forged =
+            App.AddPackage("a.zip", {{"mess.dat", MessDat("0", "1.0", "9.0")},
+                                     {"todo.bat", TodoScript(0, "echo > \"$1forged.txt\"\n")}});
+        TestSigningKey().Sign(forged);
+        App.AddPackage("b.zip", "0", "1.0", "2.0");
+
+        TLauncherForm form;
+        form.FormShow();
+        // With the key the forged package stays closed and the good one installs; without, the
+        // first one in the listing installs and the other is then not newer.
+        EXPECT_EQ(WaitForProgram(), keyBuiltIn ? "ApplicationVersion=2.0\nExeName=velmora_probe\n"
+                                               : "ApplicationVersion=9.0\nExeName=velmora_probe\n");
+        EXPECT_EQ(Exists(App.AppPath + "forged.txt"), !keyBuiltIn);
+        EXPECT_EQ(Exists(App.Updates() + "failed/a.zip"), keyBuiltIn);
+        EXPECT_EQ(Exists(App.Updates() + "failed/a.zip.sig"), keyBuiltIn);
+        const std::string log = App.Log();
+        EXPECT_EQ(log.find(Utf8ToCp1251("не подтверждена")) != std::string::npos, keyBuiltIn)
+            << log;
+        const std::string unverified = Utf8ToCp1251("без проверки подписи");
+        const std::size_t first = log.find(unverified);
+        EXPECT_EQ(first != std::string::npos, !keyBuiltIn) << log;
+        EXPECT_TRUE(first == std::string::npos ||
+                    log.find(unverified, first + 1) == std::string::npos)
+            << log;
+    }
 }
 
 TEST_F(LauncherTest, WithoutExeNameStoresZeroAndStartsNothing) {

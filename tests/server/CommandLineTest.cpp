@@ -5,7 +5,12 @@
 #include "server/CommandLine.h"
 #include "server/StaffAccounts.h"
 
+#include "common/Cp1251.h"
+#include "common/PackageSignature.h"
+
 #include <QFile>
+
+#include <sys/stat.h>
 
 #include <sstream>
 
@@ -13,6 +18,11 @@ using namespace velmora::server;
 using namespace servertest;
 
 namespace {
+
+QByteArray ReadWhole(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 struct Outcome {
     int status;
@@ -118,6 +128,72 @@ TEST_P(CommandLineTest, StaffPublishListAskAndExport) {
 
     EXPECT_EQ(Run({"retire", "1.1"}).out, "retired package 1: version 1.0 -> 1.1\n");
     EXPECT_EQ(Run({"retire", "1.1"}).status, 1);
+}
+
+TEST_P(CommandLineTest, KeygenMakesAPrivateKeyOnceAndEveryPublishedPackageIsSignedWithIt) {
+    const QString keyFile = dir_.filePath("keys/vendor.key");
+    const QStringList withKey = {"--signing-key", keyFile};
+    const auto signatureHolds = [&](const PackageRecord &package, const TPublicKey &key) {
+        const FileStore &files = Context().Files();
+        return CheckPackageSignature(ToCp1251(files.PathOf(package.contentHash)),
+                                     ToCp1251(files.PathOf(package.signatureHash)), key);
+    };
+
+    // Without a key nothing is published.
+    Outcome outcome = Run(withKey + QStringList{"publish", MakePackage("a.zip", "1.0", "1.1")});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_NE(outcome.err.find("velmora-server keygen"), std::string::npos) << outcome.err;
+    EXPECT_TRUE(Context().Packages().All().empty());
+
+    // The key file is the owner's alone, whatever the umask; the public key is the only output.
+    const mode_t umaskBefore = ::umask(0);
+    outcome = Run(withKey + QStringList{"keygen"});
+    ::umask(umaskBefore);
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    ASSERT_FALSE(outcome.out.empty());
+    EXPECT_EQ(outcome.out.back(), '\n');
+    const std::optional<TPublicKey> key =
+        ParsePublicKey(outcome.out.substr(0, outcome.out.size() - 1));
+    ASSERT_TRUE(key) << outcome.out;
+    struct stat status {};
+    ASSERT_EQ(::stat(QFile::encodeName(keyFile).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+    EXPECT_EQ(Run(withKey + QStringList{"public-key"}).out, outcome.out);
+
+    // A second keygen keeps the key.
+    const QByteArray secret = ReadWhole(keyFile);
+    outcome = Run(withKey + QStringList{"keygen"});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_NE(outcome.err.find("--force"), std::string::npos) << outcome.err;
+    EXPECT_EQ(ReadWhole(keyFile), secret);
+
+    outcome = Run(withKey + QStringList{"publish", dir_.filePath("a.zip")});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    const PackageRecord first = Context().Packages().All().at(0);
+    EXPECT_EQ(signatureHolds(first, *key), std::nullopt);
+
+    // A replaced key signs what comes next; what was published keeps its signature.
+    outcome = Run(withKey + QStringList{"keygen", "--force"});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    const std::optional<TPublicKey> newKey =
+        ParsePublicKey(outcome.out.substr(0, outcome.out.size() - 1));
+    ASSERT_TRUE(newKey);
+    EXPECT_NE(*newKey, *key);
+    ASSERT_EQ(Run(withKey + QStringList{"publish", MakePackage("b.zip", "1.1", "1.2")}).status, 0);
+    const PackageRecord second = Context().Packages().All().at(1);
+    EXPECT_EQ(signatureHolds(second, *newKey), std::nullopt);
+    EXPECT_NE(signatureHolds(second, *key), std::nullopt);
+    EXPECT_EQ(signatureHolds(first, *key), std::nullopt);
+
+    // A damaged key signs nothing.
+    QFile damaged(keyFile);
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    damaged.write(secret.left(40) + "\n");
+    damaged.close();
+    outcome = Run(withKey + QStringList{"publish", MakePackage("c.zip", "1.2", "1.3")});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_NE(outcome.err.find("holds no signing key"), std::string::npos) << outcome.err;
+    EXPECT_EQ(Context().Packages().All().size(), 2u);
 }
 
 TEST_P(CommandLineTest, AddStaffTakesThePasswordAsOneLineOfStandardInput) {

@@ -3,12 +3,14 @@
 // them, is told it is current, and sends its log and settings once staff ask for them.
 
 #include "LocalServer.h"
+#include "ServerFixture.h"
 
 #include "common/Cp1251.h"
 #include "common/TAppConfig.h"
 #include "support/PackageKit.h"
 #include "support/SyncTestKit.h"
 #include "sync/TSyncState.h"
+#include "updater/TUpdater.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,6 +30,7 @@ protected:
         ASSERT_TRUE(serverDir_.isValid());
         ServerConfig config;
         config.dataDir = serverDir_.path();
+        InstallVendorKey(config.SigningKeyFile());
         server_ = std::make_unique<LocalServer>(config);
 
         TAppConfig &settings = TAppConfig::Instance();
@@ -75,7 +78,9 @@ TEST_F(EndToEndTest, RegistersInstallsTheChainAndSendsReportsWhenAsked) {
     Publish("update-1.1.zip", "1", "1.0.0", "1.1");
     Publish("update-1.2.zip", "2", "1.1", "1.2");
 
-    // Registration, contact data and the chain of two packages, installed in order.
+    // Registration, contact data and the chain of two packages, signed by the server and
+    // verified by the program before it installs them in order.
+    ASSERT_TRUE(TUpdater::Verifies());
     ASSERT_TRUE(Exchange()) << EventText();
     EXPECT_EQ(Secure("ApplicationId"), "1");
     EXPECT_EQ(Secure("LastSuccessSessionId"), "1");
@@ -140,6 +145,33 @@ TEST_F(EndToEndTest, RegistersInstallsTheChainAndSendsReportsWhenAsked) {
     ASSERT_TRUE(Exchange()) << EventText();
     EXPECT_EQ(staff.Installation(1)->reports.size(), 2u);
     EXPECT_EQ(staff.Installation(1)->sessionCount, 6);
+}
+
+// Whoever answers in the server's place with the very package the server published, but without
+// its signature, gets it refused: nothing of it runs, the program stays where it was, and the user
+// is told once.
+TEST_F(EndToEndTest, ThePublishedPackageWithoutItsSignatureFromAnotherPeerIsRefused) {
+    const std::string package =
+        packagekit::ReadFile(Publish("update-1.1.zip", "1", "1.0.0", "1.1").toStdString());
+    synctest::LoopbackPeer impostor([&](const std::string &request) {
+        std::vector<std::string> attachments;
+        const std::string section =
+            synctest::UpdateSection({{"0001_1.0.0_1.1.zip", package}}, attachments, false);
+        return synctest::MakePacket(
+            synctest::AnswerXml("true", synctest::SyncTest::HeaderOf(request, "sessionTimeStamp"),
+                                "5", "77", section),
+            attachments);
+    });
+    TAppConfig::Instance().WriteString("SyncURL", impostor.Url(), false);
+
+    ASSERT_TRUE(Exchange()) << EventText();
+    EXPECT_EQ(Plain("ApplicationVersion"), "1.0.0");
+    EXPECT_FALSE(packagekit::Exists(AppDir.AppPath() + "installed.txt"));
+    EXPECT_TRUE(packagekit::Exists(AppDir.AppPath() + "updates/failed/0001_1.0.0_1.1.zip"));
+    EXPECT_EQ(
+        std::count(Events.Lines.begin(), Events.Lines.end(), "notify " + TUpdater::RefusedText()),
+        1)
+        << EventText();
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "server/ServerLog.h"
 
 #include "common/Cp1251.h"
+#include "common/PackageSignature.h"
 #include "common/TSecureFile.h"
 #include "packet/SyncProtocol.h"
 #include "packet/TSyncAnswer.h"
@@ -226,15 +227,24 @@ TEST_P(ExchangeTest, DeliversThePublishedChainFromTheReportedVersion) {
         answer->SaveFile(TSyncData::FileId(file), ToCp1251(copy));
         delivered.emplace_back(file.attribute(sp::NameAttribute).value(), copy);
     }
-    ASSERT_EQ(delivered.size(), 2u);
+    // Each package is followed by its signature, which holds for the delivered bytes under the
+    // server's key.
+    ASSERT_EQ(delivered.size(), 4u);
     EXPECT_EQ(delivered[0].first, "0001_1.0_1.1.zip");
-    EXPECT_EQ(delivered[1].first, "0002_1.1_1.2.zip");
+    EXPECT_EQ(delivered[1].first, "0001_1.0_1.1.zip.sig");
+    EXPECT_EQ(delivered[2].first, "0002_1.1_1.2.zip");
+    EXPECT_EQ(delivered[3].first, "0002_1.1_1.2.zip.sig");
     for (const auto &[copy, original] :
-         {std::pair{delivered[0].second, first}, std::pair{delivered[1].second, second}}) {
+         {std::pair{delivered[0].second, first}, std::pair{delivered[2].second, second}}) {
         QFile a(copy), b(original);
         ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
         EXPECT_EQ(a.readAll(), b.readAll());
     }
+    for (std::size_t i : {0u, 2u})
+        EXPECT_EQ(CheckPackageSignature(ToCp1251(delivered[i].second),
+                                        ToCp1251(delivered[i + 1].second), key_->PublicKey()),
+                  std::nullopt)
+            << delivered[i].first;
 
     struct Case {
         const char *version;
@@ -257,15 +267,20 @@ TEST_P(ExchangeTest, DeliversThePublishedChainFromTheReportedVersion) {
     }
     EXPECT_EQ(Count("deliveries"), 3);
 
-    // A package whose file went missing is not delivered; the exchange itself goes through.
-    QFile::remove(Context().Files().PathOf(Context().Packages().All()[1].contentHash));
-    RequestSpec broken;
-    broken.version = std::string("1.1");
-    const std::unique_ptr<TSyncAnswer> unavailable = Exchange(broken);
-    ASSERT_TRUE(unavailable->ActionSucceeded());
-    const pugi::xml_node section = Section(*unavailable, sp::ApplicationUpdateModule);
-    EXPECT_EQ(TSyncData::ChildText(section, sp::ActionResultElement), sp::False);
-    EXPECT_FALSE(section.child(sp::FileElement));
+    // A package whose file or signature went missing is not delivered; the exchange itself goes
+    // through.
+    const std::vector<PackageRecord> published = Context().Packages().All();
+    for (const auto &[version, lost] : {std::pair{"1.1", published[1].contentHash},
+                                        std::pair{"1.0", published[0].signatureHash}}) {
+        QFile::remove(Context().Files().PathOf(lost));
+        RequestSpec broken;
+        broken.version = std::string(version);
+        const std::unique_ptr<TSyncAnswer> unavailable = Exchange(broken);
+        ASSERT_TRUE(unavailable->ActionSucceeded());
+        const pugi::xml_node section = Section(*unavailable, sp::ApplicationUpdateModule);
+        EXPECT_EQ(TSyncData::ChildText(section, sp::ActionResultElement), sp::False) << version;
+        EXPECT_FALSE(section.child(sp::FileElement)) << version;
+    }
 }
 
 TEST_P(ExchangeTest, ContactDataArriveInTheCodePageAndAreStoredAsUnicodeWithTheirHistory) {

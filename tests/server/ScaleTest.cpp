@@ -3,9 +3,11 @@
 // sequence of sessions, each recorded once.
 
 #include "LocalServer.h"
+#include "ServerFixture.h"
 
 #include "server/CommandLine.h"
 #include "server/ServerContext.h"
+#include "server/SigningKey.h"
 
 #include "common/TAppConfig.h"
 #include "support/PackageKit.h"
@@ -36,6 +38,7 @@ protected:
             QStringLiteral("scale_%1").arg(QCoreApplication::applicationPid()));
         options_ = {QStringLiteral("--data"), shared_.path(), QStringLiteral("--database"),
                     database_};
+        InstallVendorKey(shared_.filePath(QLatin1String(SigningKey::kFileName)));
         TAppConfig &settings = TAppConfig::Instance();
         settings.WriteString("ApplicationVersion", "1.0.0", false);
         settings.WriteBool("UserInfoEntered", true, true);

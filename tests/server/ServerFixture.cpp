@@ -2,6 +2,7 @@
 
 #include "support/PackageKit.h"
 #include "support/PostgresCluster.h"
+#include "support/TestUpdateKey.h"
 
 #include "common/Cp1251.h"
 #include "packet/SyncProtocol.h"
@@ -37,6 +38,18 @@ void BackendTest::SetUp() {
         GTEST_SKIP() << reason.toStdString();
     config_.dataDir = dir_.path();
     config_.database = *database;
+    key_ = InstallVendorKey(config_.SigningKeyFile());
+}
+
+velmora::server::SigningKey InstallVendorKey(const QString &path) {
+    QFile file(path);
+    const std::string text = TestSigningKey::Vendor().ServerKeyFileText();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(text.data(), qint64(text.size())) != qint64(text.size()) ||
+        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        ADD_FAILURE() << "cannot write " << path.toStdString();
+    file.close();
+    return velmora::server::SigningKey::Load(path);
 }
 
 velmora::server::ServerContext &BackendTest::Context() {

@@ -2,6 +2,7 @@
 
 #include "server/ServerConfig.h"
 #include "server/ServerContext.h"
+#include "server/SigningKey.h"
 
 #include "packet/TSyncAnswer.h"
 
@@ -18,9 +19,9 @@ enum class Backend { Sqlite, Postgres };
 
 std::string BackendName(const ::testing::TestParamInfo<Backend> &info);
 
-// A configuration with a fresh data folder and a fresh, empty database of the backend: a SQLite
-// file in the folder, or a new database on the shared PostgreSQL cluster. Skips the test when
-// PostgreSQL is not installed.
+// A configuration with a fresh data folder, holding a signing key, and a fresh, empty database of
+// the backend: a SQLite file in the folder, or a new database on the shared PostgreSQL cluster.
+// Skips the test when PostgreSQL is not installed.
 class BackendTest : public ::testing::TestWithParam<Backend> {
 protected:
     void SetUp() override;
@@ -46,7 +47,12 @@ protected:
     QTemporaryDir dir_;
     velmora::server::ServerConfig config_;
     std::unique_ptr<velmora::server::ServerContext> context_;
+    std::optional<velmora::server::SigningKey> key_;
 };
+
+// Writes the vendor's test key (TestSigningKey::Vendor, the key the test programs install with)
+// to path as the server keeps its signing key, and gives it as the server reads it.
+velmora::server::SigningKey InstallVendorKey(const QString &path);
 
 // A database address of the backend for a new, empty database (nothing when PostgreSQL is not
 // installed: reason says why).

@@ -155,13 +155,12 @@ class BrowserTest:
         self.downloads = os.path.join(work, "downloads")
         os.makedirs(self.downloads)
         data = os.path.join(work, "server-data")
-        # A server that signs what it publishes needs its key before the first upload.
-        usage = subprocess.run([args.server, "--help"], capture_output=True, text=True,
-                               timeout=30).stdout
-        if re.search(r"^\s+keygen\b", usage, re.MULTILINE):
-            made = subprocess.run([args.server, "--data", data, "keygen"], capture_output=True,
-                                  text=True, timeout=30)
-            assert made.returncode == 0, made.stderr
+        # The server signs what it publishes with the key the stand-in program trusts (the
+        # tests' vendor key), so that the package of the round trip installs.
+        os.makedirs(data, exist_ok=True)
+        made = subprocess.run([args.client, "vendor-key", os.path.join(data, "update-signing.key")],
+                              capture_output=True, text=True, timeout=30)
+        assert made.returncode == 0, made.stderr
         self.server = Server(args.server, data,
                              os.path.join(work, "server.log"))
         self.client = Client(args.client, os.path.join(work, "ward-computer"))

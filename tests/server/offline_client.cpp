@@ -6,17 +6,21 @@
 //   velmora_offline_client APPDIR write REQUEST.out [KEY=VALUE ...]  (KEY=VALUE go into
 //       "sini.dat" first: the contact data, say)
 //   velmora_offline_client APPDIR apply ANSWER.in
+//   velmora_offline_client vendor-key KEYFILE  (writes the key whose signatures this program
+//       accepts, the tests' vendor key, as velmora-server keeps its signing key)
 
 #include "common/AppDirectory.h"
 #include "common/Cp1251.h"
 #include "common/TAppConfig.h"
 #include "support/FakeSupportUi.h"
 #include "support/SyncTestKit.h"
+#include "support/TestUpdateKey.h"
 #include "sync/TAppSupportSystem.h"
 #include "sync/TSyncState.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 
 #include <cstdio>
 #include <string>
@@ -25,7 +29,8 @@ namespace {
 
 int Usage() {
     std::fputs("usage: velmora_offline_client APPDIR write REQUEST.out [KEY=VALUE ...]\n"
-               "       velmora_offline_client APPDIR apply ANSWER.in\n",
+               "       velmora_offline_client APPDIR apply ANSWER.in\n"
+               "       velmora_offline_client vendor-key KEYFILE\n",
                stderr);
     return 2;
 }
@@ -39,6 +44,16 @@ void Print(const std::string &key, const std::string &cp1251) {
 int main(int argc, char **argv) {
     QCoreApplication application(argc, argv);
     const QStringList args = QCoreApplication::arguments();
+    if (args.size() == 3 && args[1] == QLatin1String("vendor-key")) {
+        // The server of the browser test signs with the key this program trusts.
+        QFile key(args[2]);
+        const std::string text = TestSigningKey::Vendor().ServerKeyFileText();
+        const bool written =
+            key.open(QIODevice::WriteOnly | QIODevice::NewOnly) &&
+            key.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
+            key.write(text.data(), qint64(text.size())) == qint64(text.size());
+        return written ? 0 : 1;
+    }
     if (args.size() < 4)
         return Usage();
     const QString command = args[2];

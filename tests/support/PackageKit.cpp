@@ -82,6 +82,7 @@ std::string TestAppDir::AddPackage(const std::string &name, const Entries &entri
     std::filesystem::create_directories(Updates());
     const std::string path = Updates() + name;
     WriteZip(path, entries);
+    TestSigningKey::Vendor().Sign(path);
     return path;
 }
 

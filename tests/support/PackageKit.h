@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/TemporaryAppDirectory.h"
+#include "support/TestUpdateKey.h"
 
 #include <string>
 #include <utility>
@@ -36,7 +37,8 @@ public:
     std::string Updates() const { return AppPath + "updates/"; }
     std::string Temp() const { return AppPath + "temp/"; }
 
-    // Stores a package in "updates/" and returns its full path.
+    // Stores a package in "updates/", signed by the vendor's test key ("<name>.sig" beside it),
+    // and returns its full path.
     std::string AddPackage(const std::string &name, const std::string &updateTime,
                            const std::string &from, const std::string &to, int exitCode = 0);
     std::string AddPackage(const std::string &name, const Entries &entries);

@@ -6,6 +6,7 @@
 #include "common/TStateObject.h"
 #include "packet/SyncProtocol.h"
 #include "packet/THTTPTransferData.h"
+#include "support/TestUpdateKey.h"
 #include "sync/TApplicationUpdateModule.h"
 #include "sync/TSyncManager.h"
 
@@ -146,6 +147,23 @@ std::string AnswerXml(const std::string &actionResult, const std::string &stamp,
            "</errorMessage>\n  <sessionId>" + sessionId + "</sessionId>\n  <sessionTimeStamp>" +
            stamp + "</sessionTimeStamp>\n  <userId>" + userId + "</userId>\n  <modulesData>" +
            sections + "</modulesData>\n</data>\n";
+}
+
+std::string UpdateSection(const std::vector<NamedPackage> &packages,
+                          std::vector<std::string> &attachments, bool withSignatures) {
+    std::string files;
+    const auto attach = [&](const std::string &name, const std::string &bytes) {
+        files += "<file id=\"" + std::to_string(attachments.size()) + "\" name=\"" + name +
+                 "\" size=\"" + std::to_string(bytes.size()) + "\"/>";
+        attachments.push_back(bytes);
+    };
+    for (const auto &[name, bytes] : packages) {
+        attach(name, bytes);
+        if (withSignatures)
+            attach(name + kSignatureSuffix, TestSigningKey::Vendor().Signature(bytes));
+    }
+    return "<module type=\"ApplicationUpdateModule\"><actionResult>hasUpdates</actionResult>" +
+           files + "</module>";
 }
 
 struct LoopbackPeer::Impl {

@@ -59,6 +59,14 @@ std::string AnswerXml(const std::string &actionResult, const std::string &stamp,
                       const std::string &sessionId, const std::string &userId,
                       const std::string &sections, const std::string &errorMessage = "");
 
+// The update module's section of an answer that delivers packages (each a name and its bytes, in
+// order) as the support server does: every package's file element followed by that of its
+// signature ("<name>.sig", by the vendor's test key the test programs install with) unless
+// withSignatures is false. The bytes are appended to attachments in the order of the elements.
+using NamedPackage = std::pair<std::string, std::string>;
+std::string UpdateSection(const std::vector<NamedPackage> &packages,
+                          std::vector<std::string> &attachments, bool withSignatures = true);
+
 // A support server on 127.0.0.1 with a free port, answering every POST to /sync with what
 // Answer returns for the uploaded request packet, with the given HTTP status. Stops with the
 // object.

@@ -324,13 +324,12 @@ TEST_F(StatePanelTest, UpdateButtonRunsTheExchangeThroughToTheInstalledUpdateAnd
                                {"todo.bat", packagekit::TodoScript(0)}});
     const std::string package = packagekit::ReadFile(zip);
     LoopbackPeer peer([&](const std::string &request) {
+        std::vector<std::string> attachments;
         const std::string sections =
-            "<module type=\"ApplicationUpdateModule\"><actionResult>hasUpdates</actionResult>"
-            "<file id=\"0\" name=\"update.zip\" size=\"" +
-            std::to_string(package.size()) + "\"/></module>";
+            synctest::UpdateSection({{"update.zip", package}}, attachments);
         return MakePacket(
             AnswerXml("true", SyncTest::HeaderOf(request, "sessionTimeStamp"), "4", "12", sections),
-            {package});
+            attachments);
     });
     TAppConfig::Instance().WriteString("SyncURL", peer.Url(), false);
     TAppConfig::Instance().WriteInteger("LastSMState", 1, true);

@@ -5,11 +5,14 @@
 
 #include "SupportSystemFixture.h"
 #include "support/ModalWatchdog.h"
+#include "support/TestUpdateKey.h"
 
 #include <QAction>
 #include <QDate>
 #include <QDialog>
+#include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 
@@ -31,6 +34,30 @@ TEST_F(SupportFormTest, VersionComesFromTheConfigurationOrIsZero) {
     TAppSupportForm form(Support(), nullptr);
     EXPECT_EQ(form.VersionLabel->text(), "1.1.23");
     EXPECT_EQ(form.width(), 481);
+}
+
+// A build without the vendor's key says below the version that updates are not verified; the
+// notices keep their room.
+TEST_F(SupportFormTest, SaysWhenUpdatesAreNotVerified) {
+    int verifiedHeight = 0;
+    {
+        TAppSupportForm form(Support(), nullptr);
+        EXPECT_EQ(form.UnverifiedLabel, nullptr);
+        EXPECT_EQ(form.findChildren<QLabel *>().size(), 2);
+        verifiedHeight = form.height();
+    }
+    const ScopedUpdateKey none(std::nullopt);
+    TAppSupportForm form(Support(), nullptr);
+    ASSERT_NE(form.UnverifiedLabel, nullptr);
+    EXPECT_EQ(form.UnverifiedLabel->text(),
+              "Обновления устанавливаются без проверки подписи поставщика");
+    EXPECT_EQ(form.UnverifiedLabel->parentWidget(), form.GroupBox2);
+    // Whole inside its group, below the version, and the dialog grew by its line.
+    form.layout()->activate();
+    EXPECT_TRUE(form.GroupBox2->rect().contains(form.UnverifiedLabel->geometry()));
+    EXPECT_GE(form.UnverifiedLabel->y(), form.VersionLabel->geometry().bottom());
+    EXPECT_EQ(form.height() - verifiedHeight, 20);
+    EXPECT_EQ(form.NoticesBox->height(), 150);
 }
 
 TEST_F(SupportFormTest, ListsTheLastNotificationsNewestFirst) {

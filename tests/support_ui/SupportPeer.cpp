@@ -2,9 +2,12 @@
 //   velmora_support_peer <installed program's directory> [version to deliver, default 1.1]
 //                        [seconds the update script takes, default 0]
 //                        [deliver | refuse | refuse-update, default deliver]
+//                        [signing key file of velmora-server]
 // It prepares the installation for an exchange (installed version 1.0, an exchange required,
 // contact data entered, the first start behind, "SyncURL" pointing here), then answers every
-// request, and prints what it received. deliver: an update package to the given version.
+// request, and prints what it received. deliver: an update package to the given version, signed
+// with the key file when one is given (build/dev-update-key/update-signing.key for a program that
+// scripts/run built), otherwise unsigned, which a program built with a key refuses.
 // refuse: a refusal whose text is HTML (a heading, a picture from the disk, a link) and 5000
 // lines. refuse-update: an accepted answer whose update section refuses in 20-point red HTML.
 // Ends on Enter or when stdin closes.
@@ -12,6 +15,7 @@
 #include "common/TAppConfig.h"
 #include "support/PackageKit.h"
 #include "support/SyncTestKit.h"
+#include "support/TestUpdateKey.h"
 #include "sync/TUserInfoModule.h"
 
 #include <QCoreApplication>
@@ -21,12 +25,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <string>
 
 int main(int argc, char *argv[]) {
     QCoreApplication app(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <application directory> [version]\n", argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s <application directory> [version] [script seconds] "
+                     "[deliver|refuse|refuse-update] [signing key file]\n",
+                     argv[0]);
         return 2;
     }
     const std::string version = argc > 2 ? argv[2] : "1.1";
@@ -45,6 +53,14 @@ int main(int argc, char *argv[]) {
                           {"todo.bat", "#!/bin/sh\nsleep " + scriptSeconds + "\necho \"update " +
                                            version + " installed into $1\"\n"}});
     const std::string package = packagekit::ReadFile(zip);
+    std::optional<TestSigningKey> signer;
+    if (argc > 5) {
+        signer = TestSigningKey::FromServerKeyFile(argv[5]);
+        if (!signer) {
+            std::fprintf(stderr, "%s holds no signing key\n", argv[5]);
+            return 2;
+        }
+    }
 
     synctest::LoopbackPeer peer([&](const std::string &request) {
         std::printf("request of %zu bytes from %s, sections:", request.size(),
@@ -75,14 +91,21 @@ int main(int argc, char *argv[]) {
                     escaped(QStringLiteral("<font size=\"20\" color=\"red\">Обновление "
                                            "запрещено. Звоните: 8-800-000-00-00</font>")) +
                     "</errorMessage></module>"));
+        const std::string name = "update_" + version + ".zip";
+        std::string files = "<file id=\"0\" name=\"" + name + "\" size=\"" +
+                            std::to_string(package.size()) + "\"/>";
+        std::vector<std::string> attachments = {package};
+        if (signer) {
+            attachments.push_back(signer->Signature(package));
+            files += "<file id=\"1\" name=\"" + name + ".sig\" size=\"64\"/>";
+        }
         const std::string sections =
-            "<module type=\"ApplicationUpdateModule\"><actionResult>hasUpdates</actionResult>"
-            "<file id=\"0\" name=\"update_" +
-            version + ".zip\" size=\"" + std::to_string(package.size()) +
-            "\"/></module><module type=\"UserInfoModule\"><actionResult>true</actionResult>"
+            "<module type=\"ApplicationUpdateModule\"><actionResult>hasUpdates</actionResult>" +
+            files +
+            "</module><module type=\"UserInfoModule\"><actionResult>true</actionResult>"
             "</module>";
         return synctest::MakePacket(synctest::AnswerXml("true", stamp, "1", "1001", sections),
-                                    {package});
+                                    attachments);
     });
 
     config.WriteString("SyncURL", peer.Url(), false);

@@ -5,6 +5,7 @@
 #include "common/Cp1251.h"
 #include "common/TAppConfig.h"
 #include "sync/TAppSupportSystem.h"
+#include "updater/TUpdater.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -53,18 +54,18 @@ std::string Package(const std::string &from, const std::string &to, int exitCode
     return packagekit::ReadFile(path);
 }
 
-// An answer that accepts the request and delivers the packages through the update module.
-std::string UpdateAnswer(const std::string &request, const std::vector<std::string> &packages) {
-    std::string files;
+// An answer that accepts the request and delivers the packages through the update module, as
+// "update_0.zip", "update_1.zip", ..., each with its signature unless withSignatures is false.
+std::string UpdateAnswer(const std::string &request, const std::vector<std::string> &packages,
+                         bool withSignatures = true) {
+    std::vector<synctest::NamedPackage> named;
     for (std::size_t i = 0; i < packages.size(); ++i)
-        files += "<file id=\"" + std::to_string(i) + "\" name=\"update_" + std::to_string(i) +
-                 ".zip\" size=\"" + std::to_string(packages[i].size()) + "\"/>";
-    const std::string sections =
-        "<module type=\"ApplicationUpdateModule\"><actionResult>hasUpdates</actionResult>" + files +
-        "</module>";
+        named.emplace_back("update_" + std::to_string(i) + ".zip", packages[i]);
+    std::vector<std::string> attachments;
+    const std::string sections = synctest::UpdateSection(named, attachments, withSignatures);
     return MakePacket(
         AnswerXml("true", SyncTest::HeaderOf(request, "sessionTimeStamp"), "5", "77", sections),
-        packages);
+        attachments);
 }
 
 // Contact data entered and the first start behind, unless a test says otherwise; every box with a
@@ -84,6 +85,14 @@ protected:
     }
     static std::string Secure(const std::string &key) {
         return TAppConfig::Instance().ReadString(key, "", true);
+    }
+    // The packages (not their signatures) in a folder of the application directory.
+    std::vector<std::string> Packages(const std::string &folder) const {
+        std::vector<std::string> packages;
+        for (const std::string &name : packagekit::ListDir(AppDir.AppPath() + folder))
+            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".zip") == 0)
+                packages.push_back(name);
+        return packages;
     }
 };
 
@@ -311,6 +320,7 @@ TEST_F(AppSupportTest, DeliveredUpdatesAreInstalledAfterTheAnswerIsStoredAndNoti
         std::vector<std::string> Notes; // the notifications, in order
         std::size_t Failed;             // packages moved to "updates/failed/"
         std::size_t Left = 0;           // packages left in "updates/" for the launcher
+        bool Signed = true;             // delivered with their signatures
     };
     const Case cases[] = {
         {"two packages",
@@ -338,14 +348,22 @@ TEST_F(AppSupportTest, DeliveredUpdatesAreInstalledAfterTheAnswerIsStoredAndNoti
          1},
         // A version that is installed already (a replayed answer): removed, nothing to say.
         {"installed already", {Package("0.9", "1.0")}, {}, 0},
+        // Without their signatures none is opened, and the user hears it once.
+        {"delivered unsigned",
+         {Package("1.0", "1.1"), Package("1.1", "1.2")},
+         {TUpdater::RefusedText()},
+         2,
+         0,
+         false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
         QDir(AppDir.Path() + "updates").removeRecursively();
         SetPlain("ApplicationVersion", "1.0");
         SetSecure("ApplicationId", "-1");
-        LoopbackPeer peer(
-            [&](const std::string &request) { return UpdateAnswer(request, c.Packages); });
+        LoopbackPeer peer([&](const std::string &request) {
+            return UpdateAnswer(request, c.Packages, c.Signed);
+        });
         SetPlain("SyncURL", peer.Url());
         TAppSupportSystem &support = Restart();
         NotifySnapshot snapshot;
@@ -358,8 +376,7 @@ TEST_F(AppSupportTest, DeliveredUpdatesAreInstalledAfterTheAnswerIsStoredAndNoti
         std::vector<std::size_t> waitingWhenShown;
         Ui.OnInstallation = [&](bool running) {
             if (running)
-                waitingWhenShown.push_back(
-                    packagekit::ListDir(AppDir.AppPath() + "updates").size());
+                waitingWhenShown.push_back(Packages("updates").size());
         };
         support.StartSync(true);
         ASSERT_TRUE(WaitForExchange(support));
@@ -373,9 +390,12 @@ TEST_F(AppSupportTest, DeliveredUpdatesAreInstalledAfterTheAnswerIsStoredAndNoti
         EXPECT_EQ(Events.Lines, expected);
         // Installed once the answer's bookkeeping was stored.
         EXPECT_EQ(snapshot.ApplicationIds, std::vector<std::string>(c.Notes.size(), "77"));
-        EXPECT_EQ(packagekit::ListDir(AppDir.AppPath() + "updates/failed").size(), c.Failed);
-        EXPECT_EQ(packagekit::ListDir(AppDir.AppPath() + "updates").size(),
-                  c.Left + (c.Failed ? 1u : 0u));
+        EXPECT_EQ(Packages("updates/failed").size(), c.Failed);
+        EXPECT_EQ(Packages("updates").size(), c.Left);
+        const bool updated =
+            c.Notes == std::vector<std::string>{TAppSupportSystem::UpdatedText() + "1.2"};
+        EXPECT_EQ(TAppConfig::Instance().ReadString("ApplicationVersion", "", false),
+                  updated ? "1.2" : "1.0");
         ASSERT_EQ(peer.Requests().size(), 1u);
         EXPECT_EQ(SyncTest::HeaderOf(peer.Requests()[0], "appName"), "velmora_1_1");
         EXPECT_TRUE(Ui.Calls.empty());
@@ -411,17 +431,14 @@ TEST_F(AppSupportTest, AnAnswerIsAppliedWholeOrNotAtAllAndOnlyOnce) {
         SetSecure("LastSuccessSessionId", "4");
         TAppSupportSystem &support = Restart();
         support.SaveOutgoingPacket(Path("request.out"));
-        std::string files;
-        for (int i = 0; i < c.Copies; ++i)
-            files += "<file id=\"" + std::to_string(i) + "\" name=\"update_1.1.zip\" size=\"" +
-                     std::to_string(package.size()) + "\"/>";
-        WriteFile(
-            Path("answer.in"),
-            MakePacket(AnswerXml("true", Secure("LastSessionTimeStamp"), c.SessionId, c.UserId,
-                                 "<module type=\"ApplicationUpdateModule\"><actionResult>"
-                                 "hasUpdates</actionResult>" +
-                                     files + "</module>"),
-                       std::vector<std::string>(static_cast<std::size_t>(c.Copies), package)));
+        std::vector<std::string> attachments;
+        const std::string section = synctest::UpdateSection(
+            std::vector<synctest::NamedPackage>(static_cast<std::size_t>(c.Copies),
+                                                {"update_1.1.zip", package}),
+            attachments);
+        WriteFile(Path("answer.in"), MakePacket(AnswerXml("true", Secure("LastSessionTimeStamp"),
+                                                          c.SessionId, c.UserId, section),
+                                                attachments));
         Events.Lines.clear();
 
         for (int load = 0; load < 2; ++load) {
@@ -483,6 +500,7 @@ TEST_F(AppSupportTest, InstallerFailureAndServerRefusalBecomeNotifications) {
     packagekit::WriteZip(AppDir.AppPath() + "updates/bad.zip",
                          {{"mess.dat", packagekit::MessDat("1", "1.0", "1.1")},
                           {"todo.bat", packagekit::TodoScript(3)}});
+    TestSigningKey::Vendor().Sign(AppDir.AppPath() + "updates/bad.zip");
     support.InstallUpdates();
     EXPECT_EQ(Events.Lines,
               (std::vector<std::string>{

@@ -169,15 +169,24 @@ TEST_F(UpdaterTest, ChainListedBackwardsInstallsWholeInOneRun) {
 }
 
 // Packages never block each other: whatever is wrong with the first, the good one after it
-// installs. The first goes where it belongs, with its signature file.
+// installs. The first goes where it belongs, with its signature file. One whose signature does
+// not hold is never opened: its script never runs.
 TEST_F(UpdaterTest, WhateverIsWrongWithAPackageTheGoodOneAfterItInstalls) {
     const std::string hang = "sleep 60 &\nsleep 60\n";
+    // What the first package would do if it were ever unpacked and run.
+    const Entries intruder = {{"mess.dat", MessDat("1", "1.1", "1.2")},
+                              {"todo.bat", TodoScript(0, "echo ran > \"$1intruder.txt\"\n")}};
+    const Errors refused = {{TUpdater::kSignatureRefused, TUpdater::RefusedText()}};
+    const std::string a = App.Updates() + "a.zip";
+    const std::string aSignature = a + kSignatureSuffix;
+    enum class Signature { Vendor, None, Stranger, OtherPackage, Truncated, ChangedAfter };
     struct Case {
         const char *Name;
-        Entries Package;    // "a.zip", listed before the good "b.zip"
+        Entries Package;    // "a.zip", listed before the good "b.zip"; none: not an archive
         Errors Expected;    // dispatched
         const char *Logged; // a text the log holds
         bool MovedAside;    // to "updates/failed/"; otherwise removed
+        Signature Signed = Signature::Vendor;
     };
     const Case cases[] = {
         {"already installed",
@@ -206,19 +215,50 @@ TEST_F(UpdaterTest, WhateverIsWrongWithAPackageTheGoodOneAfterItInstalls) {
          {{3, kScriptError}},
          "не завершился за",
          true},
+        {"unsigned", intruder, refused, "нет файла подписи", true, Signature::None},
+        {"signed with another key", intruder, refused, "подпись не подходит", true,
+         Signature::Stranger},
+        {"the signature of another package", intruder, refused, "подпись не подходит", true,
+         Signature::OtherPackage},
+        {"a truncated signature", intruder, refused, "32 байт вместо 64", true,
+         Signature::Truncated},
+        {"changed after signing", intruder, refused, "подпись не подходит", true,
+         Signature::ChangedAfter},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
         std::filesystem::remove_all(App.Updates());
         std::filesystem::remove(App.AppPath + "log.txt");
         SetVersion("1.1");
-        if (c.Package.empty())
-            WriteFile(App.Updates() + "a.zip", "PK\x03\x04 cut short");
-        else
+        if (c.Package.empty()) {
+            WriteFile(a, "PK\x03\x04 cut short");
+            TestSigningKey::Vendor().Sign(a);
+        } else if (c.Signed == Signature::ChangedAfter) {
+            // Signed as a harmless package, then replaced by another one.
+            App.AddPackage("a.zip", "1", "1.1", "1.2");
+            WriteZip(a, c.Package);
+        } else {
             App.AddPackage("a.zip", c.Package);
-        WriteFile(App.Updates() + "a.zip.sig", "signature of a");
+        }
         App.AddPackage("b.zip", "1", "1.1", "1.2");
-        WriteFile(App.Updates() + "b.zip.sig", "signature of b");
+        switch (c.Signed) {
+        case Signature::None:
+            std::filesystem::remove(aSignature);
+            break;
+        case Signature::Stranger:
+            TestSigningKey().Sign(a);
+            break;
+        case Signature::OtherPackage:
+            std::filesystem::copy_file(App.Updates() + "b.zip.sig", aSignature,
+                                       std::filesystem::copy_options::overwrite_existing);
+            break;
+        case Signature::Truncated:
+            WriteFile(aSignature, ReadFile(aSignature).substr(0, 32));
+            break;
+        case Signature::Vendor:
+        case Signature::ChangedAfter:
+            break;
+        }
 
         ErrorSink sink;
         TUpdater updater(false);
@@ -228,16 +268,34 @@ TEST_F(UpdaterTest, WhateverIsWrongWithAPackageTheGoodOneAfterItInstalls) {
 
         EXPECT_EQ(sink.Errors, c.Expected);
         EXPECT_EQ(Version(), "1.2");
+        EXPECT_FALSE(Exists(App.AppPath + "intruder.txt"));
         EXPECT_EQ(ListDir(App.Updates()),
                   c.MovedAside ? std::vector<std::string>{"failed"} : std::vector<std::string>{});
         if (c.MovedAside) {
             std::vector<std::string> failed = ListDir(App.Updates() + "failed");
             std::sort(failed.begin(), failed.end());
-            EXPECT_EQ(failed, (std::vector<std::string>{"a.zip", "a.zip.sig"}));
+            const std::vector<std::string> expected =
+                c.Signed == Signature::None ? std::vector<std::string>{"a.zip"}
+                                            : std::vector<std::string>{"a.zip", "a.zip.sig"};
+            EXPECT_EQ(failed, expected);
         }
         EXPECT_NE(App.Log().find(Ru(c.Logged)), std::string::npos) << App.Log();
         ExpectNoWorkFolder();
     }
+}
+
+// A build without the vendor's key installs as before, signed or not.
+TEST_F(UpdaterTest, WithoutABuiltInKeyPackagesInstallUnverified) {
+    const ScopedUpdateKey none(std::nullopt);
+    EXPECT_FALSE(TUpdater::Verifies());
+    SetVersion("1.0");
+    App.AddPackage("a.zip", "1", "1.0", "1.1");
+    App.AddPackage("b.zip", "1", "1.1", "1.2");
+    std::filesystem::remove(App.Updates() + "a.zip.sig");
+    WriteFile(App.Updates() + "b.zip.sig", "not a signature");
+    EXPECT_TRUE(Run(false).empty());
+    EXPECT_EQ(Version(), "1.2");
+    EXPECT_TRUE(ListDir(App.Updates()).empty());
 }
 
 // An installed package that cannot be removed is reported, and at the next run it is not
@@ -427,6 +485,7 @@ TEST_F(UpdaterTest, PackageThatCannotBeUnpackedSafelyIsAnUnpackingError) {
         EXPECT_TRUE(Exists(Failed("a.zip")));
     }
     WriteFile(App.Updates() + "a.zip", "this is not a ZIP archive");
+    TestSigningKey::Vendor().Sign(App.Updates() + "a.zip");
     EXPECT_EQ(Run(false), (Errors{{0, kUnpackError}}));
     EXPECT_EQ(ReadFile(Failed("a.zip")), "this is not a ZIP archive");
 
