@@ -48,10 +48,9 @@ int main(int argc, char **argv) {
         // The server of the browser test signs with the key this program trusts.
         QFile key(args[2]);
         const std::string text = TestSigningKey::Vendor().ServerKeyFileText();
-        const bool written =
-            key.open(QIODevice::WriteOnly | QIODevice::NewOnly) &&
-            key.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
-            key.write(text.data(), qint64(text.size())) == qint64(text.size());
+        const bool written = key.open(QIODevice::WriteOnly | QIODevice::NewOnly) &&
+                             key.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
+                             key.write(text.data(), qint64(text.size())) == qint64(text.size());
         return written ? 0 : 1;
     }
     if (args.size() < 4)
