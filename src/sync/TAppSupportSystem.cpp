@@ -87,6 +87,10 @@ TAppSupportSystem::~TAppSupportSystem() {
 
 void TAppSupportSystem::Start() {
     RemoveExchangeLeftovers();
+    // The launcher, and this program's installer before the window came up, refuse packages
+    // without anyone to tell: the user hears it now.
+    if (TUpdater::TakeUnheardRefusal())
+        Notify(TUpdater::RefusedText());
     TAppConfig &config = TAppConfig::Instance();
     if (config.ReadBool("firstLaunch", true, true)) {
         // Whatever the user does in the form: the first start is over. Without contact data the
@@ -305,6 +309,9 @@ void TAppSupportSystem::InstallUpdates() {
         }
         installed = updater.InstalledCount();
     }
+    // Told just now (OnInstallError): not again at the next start.
+    if (signatureRefused_)
+        TUpdater::TakeUnheardRefusal();
     // "Updated" only when something of this program was installed.
     if (installed > 0)
         Notify(UpdatedText() + TAppConfig::Instance().ReadString("ApplicationVersion", "0", false));

@@ -72,6 +72,24 @@ std::string TUpdater::FailedFolder() {
     return TAppConfig::Instance().AppPath + "updates" + kSeparator + "failed" + kSeparator;
 }
 
+namespace {
+// In "sini.dat": "true" while a refusal waits to be told.
+const char *const kUnheardRefusalKey = "SignatureRefusalUnheard";
+} // namespace
+
+bool TUpdater::TakeUnheardRefusal() {
+    TAppConfig &config = TAppConfig::Instance();
+    // An empty default: reading stores nothing, so a folder the user may not write to reads too.
+    if (config.ReadString(kUnheardRefusalKey, "", true) != "true")
+        return false;
+    try {
+        config.WriteString(kUnheardRefusalKey, "false", true);
+    } catch (const std::exception &error) {
+        WriteLog(2, error.what());
+    }
+    return true;
+}
+
 void TUpdater::Run() {
     TAppConfig &config = TAppConfig::Instance();
     std::vector<std::string> waiting = FindFiles(config.AppPath + "updates" + kSeparator, "*.zip");
@@ -257,6 +275,13 @@ TUpdater::TOutcome TUpdater::Fail(int code, const std::string &package,
         WriteLog(2, reason);
     if (moveAside)
         MoveAside(package);
+    if (code == kSignatureRefused) {
+        try {
+            TAppConfig::Instance().WriteString(kUnheardRefusalKey, "true", true);
+        } catch (const std::exception &error) {
+            WriteLog(2, error.what());
+        }
+    }
     DispatchEvent(new TErrorEvent(evError, code, message));
     return TOutcome::Failed;
 }

@@ -48,6 +48,10 @@ public:
     // The code and message of a package refused for its signature.
     static constexpr int kSignatureRefused = 5;
     static std::string RefusedText();
+    // A refusal the user has not heard of yet: every run that refuses a signature leaves a mark
+    // in "sini.dat", because the launcher and the main program's run at start have nobody to
+    // tell. Takes the mark away; true when there was one.
+    static bool TakeUnheardRefusal();
     // Whether packages are verified: the programs were built with the vendor's key.
     static bool Verifies();
     // Writes to the log that updates are not verified, when they are not; once per start of a

@@ -1,6 +1,7 @@
 #include "support/FakeSupportUi.h"
 #include "support/PackageKit.h"
 #include "support/SyncTestKit.h"
+#include "support/TestUpdateKey.h"
 
 #include "common/Cp1251.h"
 #include "common/TAppConfig.h"
@@ -400,6 +401,44 @@ TEST_F(AppSupportTest, DeliveredUpdatesAreInstalledAfterTheAnswerIsStoredAndNoti
         EXPECT_EQ(SyncTest::HeaderOf(peer.Requests()[0], "appName"), "velmora_1_1");
         EXPECT_TRUE(Ui.Calls.empty());
         support.ForgetSubscriber(&snapshot);
+    }
+}
+
+// Packages refused where nobody is there to tell (the launcher, this program's installer before
+// its window is up) reach the user at the next start of the support side, once.
+TEST_F(AppSupportTest, ARefusalAtStartOrInTheLauncherIsToldAtTheNextStartOnce) {
+    struct Case {
+        const char *Name;
+        bool LauncherMode;
+        std::string UpdateTime;
+        std::string SignedBy; // "vendor", "other" or "" (no signature)
+        bool Told;
+    };
+    const Case cases[] = {
+        {"launcher, unsigned", true, "0", "", true},
+        {"launcher, another signer", true, "2", "other", true},
+        {"this program at start, unsigned", false, "1", "", true},
+        {"launcher, signed by the vendor", true, "0", "vendor", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        QDir(AppDir.Path() + "updates").removeRecursively();
+        SetPlain("ApplicationVersion", "1.0");
+        const std::string package = AppDir.AppPath() + "updates/update_0.zip";
+        QDir().mkpath(AppDir.Path() + "updates");
+        packagekit::WriteFile(package, Package("1.0", "1.1", 0, c.UpdateTime));
+        if (c.SignedBy == "vendor")
+            TestSigningKey::Vendor().Sign(package);
+        else if (c.SignedBy == "other")
+            TestSigningKey().Sign(package);
+        TUpdater(c.LauncherMode).Run();
+
+        Restart();
+        const std::vector<std::string> told = {"notify " + TUpdater::RefusedText()};
+        EXPECT_EQ(Events.Lines, c.Told ? told : std::vector<std::string>{});
+        EXPECT_EQ(Packages("updates/failed").size(), c.Told ? 1u : 0u);
+        Restart();
+        EXPECT_EQ(Events.Lines, std::vector<std::string>{}) << "told once";
     }
 }
 
