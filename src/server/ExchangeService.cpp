@@ -186,8 +186,13 @@ void Exchange::ReadSections(TSyncRequest &request) {
             plan_.userInfoSection = true;
             const pugi::xml_node info = section.child(sp::UserInfoElement);
             ContactValues values;
-            for (std::size_t i = 0; i < values.size(); ++i)
-                values[i] = Text(TSyncData::ChildText(info, sp::ContactElements[i]));
+            // The program sends "0" for a field the user left empty (its settings' default):
+            // stored as empty (not NULL, which the column refuses), so the staff pages and the
+            // export show no made-up "0".
+            for (std::size_t i = 0; i < values.size(); ++i) {
+                const QString value = Text(TSyncData::ChildText(info, sp::ContactElements[i]));
+                values[i] = value == QStringLiteral("0") ? QStringLiteral("") : value;
+            }
             record.contacts = values;
         } else if (type == sp::ErrorReportModule) {
             if (!record.report)

@@ -104,6 +104,7 @@ TEST_F(EndToEndTest, RegistersInstallsTheChainAndSendsReportsWhenAsked) {
     EXPECT_EQ(details->contacts[0].values[0], QStringLiteral("ГБУЗ «Роддом №1»"));
     EXPECT_EQ(details->contacts[0].values[4], QStringLiteral("Тверь"));
     EXPECT_EQ(details->contacts[0].values[11], QStringLiteral("Иванова Ё. И."));
+    EXPECT_EQ(details->contacts[0].values[9], QString()) << "a fax left empty travels as \"0\"";
     EXPECT_EQ(details->sessions.at(0).delivered,
               (QStringList{QStringLiteral("1.0.0 -> 1.1"), QStringLiteral("1.1 -> 1.2")}));
 
